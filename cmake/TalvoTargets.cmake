@@ -1,0 +1,43 @@
+# Shared compile settings and helpers for the project's targets.
+
+find_program(TALVO_CCACHE ccache)
+if(TALVO_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${TALVO_CCACHE}")
+endif()
+
+add_library(talvo_warnings INTERFACE)
+if(MSVC)
+    target_compile_options(talvo_warnings INTERFACE /W4 /permissive-)
+else()
+    target_compile_options(talvo_warnings INTERFACE -Wall -Wextra -Wpedantic)
+endif()
+
+if(TALVO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Build-time configuration every layer may read (service origins, version).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildConfig.h.in ${PROJECT_BINARY_DIR}/generated/BuildConfig.h @ONLY)
+add_library(talvo_build_config INTERFACE)
+target_include_directories(talvo_build_config INTERFACE ${PROJECT_BINARY_DIR}/generated)
+
+# talvo_add_library(name folder SOURCES ... LINKS ...): one static library per folder.
+function(talvo_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE talvo_warnings)
+endfunction()
+
+# talvo_add_test(name SOURCES ... LINKS ...): one Qt Test executable registered with CTest.
+function(talvo_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} Qt6::Test talvo_warnings)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
+        TIMEOUT 300)
+endfunction()

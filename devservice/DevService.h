@@ -1,0 +1,29 @@
+#pragma once
+// The substitute service: an in-memory stand-in for the TALVO service under /api/v1,
+// listening on loopback only.
+
+#include "devservice/DevRouter.h"
+
+#include <QHttpServer>
+#include <QObject>
+
+namespace talvo::devservice {
+
+class DevService final : public QObject {
+    Q_OBJECT
+public:
+    explicit DevService(QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0 on failure.
+    quint16 listen(quint16 port);
+
+    DevRouter& router() { return m_router; }
+
+private:
+    void answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+
+    QHttpServer m_server;
+    DevRouter m_router;
+};
+
+} // namespace talvo::devservice

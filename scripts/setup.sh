@@ -1,0 +1,44 @@
+# Shared set-up of ./run.sh and ./test.sh: Debian packages, configure, build.
+# Sourced, not run: it defines talvo_setup and TALVO_BUILD_DIR.
+
+TALVO_PACKAGES=(cmake g++ ninja-build ccache libgl-dev qt6-base-dev qt6-svg-dev qt6-httpserver-dev
+                qt6-websockets-dev qt6-tools-dev xvfb xauth)
+
+talvo_missing_packages() {
+    local package
+    for package in "${TALVO_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || echo "$package"
+    done
+}
+
+talvo_install_packages() {
+    local missing
+    missing=$(talvo_missing_packages | tr '\n' ' ')
+    [ -z "${missing// /}" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "TALVO needs these Debian packages; install them and run this command again:" >&2
+        echo "  sudo apt-get install -y $missing" >&2
+        return 1
+    fi
+    echo "Installing Debian packages: $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+# Configures (first time) and builds incrementally. A sanitizer build lives in its own folder.
+talvo_setup() {
+    talvo_install_packages || return 1
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    local sanitize=OFF
+    TALVO_BUILD_DIR="$root/build"
+    if [ "${TALVO_SANITIZE:-0}" = 1 ]; then
+        sanitize=ON
+        TALVO_BUILD_DIR="$root/build-sanitize"
+    fi
+    if [ ! -f "$TALVO_BUILD_DIR/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$TALVO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DTALVO_ALLOWED_ORIGINS= -DTALVO_SANITIZE=$sanitize || return 1
+    fi
+    cmake --build "$TALVO_BUILD_DIR" --parallel "$(nproc)"
+}

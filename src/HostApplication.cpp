@@ -1,0 +1,66 @@
+#include "src/HostApplication.h"
+
+#include "src/AppContext.h"
+#include "src/FontRegistry.h"
+#include "src/HostDeepLinks.h"
+#include "src/MainWindow.h"
+#include "src/SingleInstance.h"
+#include "src/StartupFailure.h"
+#include "src/UrlSchemeRegistration.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+
+namespace talvo::host {
+
+namespace {
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    return 1;
+}
+
+} // namespace
+
+int runHost(int argc, char** argv)
+{
+    const AppConfig config = defaultAppConfig();
+    QApplication::setApplicationName(config.productName);
+    QApplication::setApplicationVersion(config.version);
+    QApplication::setOrganizationDomain(config.organisationDomain);
+    QApplication::setDesktopFileName(config.urlScheme);
+
+    installPlatformFailureGuard();
+    QApplication app(argc, argv);
+    removePlatformFailureGuard();
+
+    try {
+        SingleInstance instance(SingleInstance::defaultServerName(config.applicationId));
+        if (instance.claim(QApplication::arguments()) == SingleInstance::Role::Secondary)
+            return 0;
+
+        registerUrlScheme(config.productName, config.urlScheme, QApplication::applicationFilePath());
+
+        AppContextResult built = buildAppContextOnStartupThread();
+        if (!built.context)
+            return fail(built.error);
+        const AppContext& context = *built.context;
+
+        registerEmbeddedFonts();
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon.svg")));
+
+        HostDeepLinks deepLinks(context.config.urlScheme, QApplication::arguments());
+        MainWindow window(context.config);
+        QObject::connect(&instance, &SingleInstance::argumentsReceived, &deepLinks,
+                         &HostDeepLinks::acceptSecondStart);
+        QObject::connect(&deepLinks, &HostDeepLinks::bringForwardRequested, &window, &MainWindow::bringForward);
+        window.show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        return fail(couldNotStart(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+} // namespace talvo::host

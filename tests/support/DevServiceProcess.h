@@ -1,0 +1,29 @@
+#pragma once
+// Starts the substitute service on a free loopback port for one test and stops it afterwards.
+
+#include <QProcess>
+#include <QString>
+
+namespace talvo::testing {
+
+class DevServiceProcess final {
+public:
+    DevServiceProcess();
+    ~DevServiceProcess();
+    DevServiceProcess(const DevServiceProcess&) = delete;
+    DevServiceProcess& operator=(const DevServiceProcess&) = delete;
+
+    // Starts the service and waits for the line that names its port.
+    bool start();
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>"
+    QString origin() const;
+    // "http://127.0.0.1:<port>/api/v1"
+    QString baseUrl() const;
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+} // namespace talvo::testing
