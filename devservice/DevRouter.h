@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHttpServerRequest>
 #include <QString>
+
 #include <functional>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace talvo::devservice {
 
 struct DevRequest final {
     QByteArray method;
-    QString path; // below /api/v1, e.g. "/meta/build"
+    QString path;                   // below /api/v1, e.g. "/meta/build"
     QHash<QString, QString> params; // ":name" captures
     const QHttpServerRequest& http;
 };

@@ -23,10 +23,10 @@ QJsonObject buildInfo(const QString& commit, const QString& release)
 void addMetaRoutes(DevRouter& router)
 {
     router.add("GET", QStringLiteral("/meta/build"), [](const DevRequest&) {
-        const QJsonObject api = buildInfo(QStringLiteral("0123456789abcdef0123456789abcdef01234567"),
-                                          QStringLiteral("release_dev"));
-        const QJsonArray markets{buildInfo(QStringLiteral("89abcdef0123456789abcdef0123456789abcdef"),
-                                           QStringLiteral("release_dev"))};
+        const QJsonObject api =
+            buildInfo(QStringLiteral("0123456789abcdef0123456789abcdef01234567"), QStringLiteral("release_dev"));
+        const QJsonArray markets{
+            buildInfo(QStringLiteral("89abcdef0123456789abcdef0123456789abcdef"), QStringLiteral("release_dev"))};
         return DevReply::json(QJsonObject{{"api", api}, {"markets", markets}});
     });
 }

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+
 #include <cstdio>
 
 int main(int argc, char** argv)

@@ -1,7 +1,7 @@
 # Shared set-up of ./run.sh and ./test.sh: Debian packages, configure, build.
 # Sourced, not run: it defines talvo_setup and TALVO_BUILD_DIR.
 
-TALVO_PACKAGES=(cmake g++ ninja-build ccache libgl-dev qt6-base-dev qt6-svg-dev qt6-httpserver-dev
+TALVO_PACKAGES=(cmake g++ ninja-build ccache clang-format libgl-dev qt6-base-dev qt6-svg-dev qt6-httpserver-dev
                 qt6-websockets-dev qt6-tools-dev xvfb xauth)
 
 talvo_missing_packages() {

@@ -30,11 +30,16 @@ protected:
 QStringList requiredAssets()
 {
     return {
-        QStringLiteral(":/icons/32x32.png"),     QStringLiteral(":/icons/128x128.png"),
-        QStringLiteral(":/icons/256x256.png"),   QStringLiteral(":/icons/icon.ico"),
-        QStringLiteral(":/icons/icon.svg"),      QStringLiteral(":/logos/logo-dark.svg"),
-        QStringLiteral(":/logos/logo-light.svg"), QStringLiteral(":/logos/wordmark.svg"),
-        QStringLiteral(":/logos/mark.svg"),      QStringLiteral(":/fonts/Geist-Variable.ttf"),
+        QStringLiteral(":/icons/32x32.png"),
+        QStringLiteral(":/icons/128x128.png"),
+        QStringLiteral(":/icons/256x256.png"),
+        QStringLiteral(":/icons/icon.ico"),
+        QStringLiteral(":/icons/icon.svg"),
+        QStringLiteral(":/logos/logo-dark.svg"),
+        QStringLiteral(":/logos/logo-light.svg"),
+        QStringLiteral(":/logos/wordmark.svg"),
+        QStringLiteral(":/logos/mark.svg"),
+        QStringLiteral(":/fonts/Geist-Variable.ttf"),
         QStringLiteral(":/fonts/GeistMono-Variable.ttf"),
     };
 }

@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QString>
+
 #include <optional>
 
 namespace talvo::host {

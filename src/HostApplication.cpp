@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QIcon>
+
 #include <cstdio>
 
 namespace talvo::host {
@@ -53,8 +54,7 @@ int runHost(int argc, char** argv)
 
         HostDeepLinks deepLinks(context.config.urlScheme, QApplication::arguments());
         MainWindow window(context.config);
-        QObject::connect(&instance, &SingleInstance::argumentsReceived, &deepLinks,
-                         &HostDeepLinks::acceptSecondStart);
+        QObject::connect(&instance, &SingleInstance::argumentsReceived, &deepLinks, &HostDeepLinks::acceptSecondStart);
         QObject::connect(&deepLinks, &HostDeepLinks::bringForwardRequested, &window, &MainWindow::bringForward);
         window.show();
         return QApplication::exec();

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
 #include <optional>
 
 using namespace talvo::host;
@@ -70,8 +71,8 @@ private slots:
         QTest::newRow("link") << QStringList{kProgram, kLink} << kLink;
         QTest::newRow("older query form") << QStringList{kProgram, QStringLiteral("talvo://auth/link?token=x")}
                                           << QStringLiteral("talvo://auth/link?token=x");
-        QTest::newRow("scheme in capitals") << QStringList{kProgram, QStringLiteral("TALVO://auth/link")}
-                                            << QStringLiteral("TALVO://auth/link");
+        QTest::newRow("scheme in capitals")
+            << QStringList{kProgram, QStringLiteral("TALVO://auth/link")} << QStringLiteral("TALVO://auth/link");
         QTest::newRow("no argument") << QStringList{kProgram} << QString();
         QTest::newRow("two arguments") << QStringList{kProgram, kLink, kLink} << QString();
         QTest::newRow("other scheme") << QStringList{kProgram, QStringLiteral("https://talvo.app/auth/link")}
