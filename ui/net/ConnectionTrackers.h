@@ -1,0 +1,41 @@
+#pragma once
+// Two small memories of the pipeline: whether the connection was lost (so the next real
+// answer counts as a comeback) and whether the market said it was unavailable.
+
+namespace talvo::net {
+
+class ReconnectTracker final {
+public:
+    void unanswered() { m_lost = true; }
+    // Returns true when this answer ends a loss of connection.
+    bool answered(int status)
+    {
+        if (status == 502 || status == 503 || status == 504) {
+            m_lost = true;
+            return false;
+        }
+        const bool comeback = m_lost;
+        m_lost = false;
+        return comeback;
+    }
+
+private:
+    bool m_lost = false;
+};
+
+class MarketOutageTracker final {
+public:
+    void unavailable() { m_down = true; }
+    // Returns true for the first market answer after an outage.
+    bool answered()
+    {
+        const bool back = m_down;
+        m_down = false;
+        return back;
+    }
+
+private:
+    bool m_down = false;
+};
+
+} // namespace talvo::net

@@ -1,0 +1,108 @@
+#pragma once
+// The one request pipeline to the service: endpoint, credentials, renewal on 401, the
+// rate-limit pause, error records and the process-wide events. Callers never talk HTTP.
+
+#include "ui/net/ApiError.h"
+#include "ui/net/BuildKind.h"
+#include "ui/net/ConnectionTrackers.h"
+#include "ui/net/Credentials.h"
+#include "ui/net/HttpTransport.h"
+#include "ui/net/RequestOptions.h"
+
+#include <QJsonValue>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace talvo::core {
+class AppEvents;
+class LocalStore;
+class Timers;
+} // namespace talvo::core
+
+namespace talvo::net {
+
+class RateLimitGate;
+class TokenRenewal;
+
+// The outcome of one request: a value (undefined for an empty body) or an error.
+struct RequestResult final {
+    QJsonValue value = QJsonValue::Undefined;
+    std::optional<RequestError> error;
+    bool ok() const { return !error.has_value(); }
+};
+
+using RequestCallback = std::function<void(const RequestResult&)>;
+
+struct RefreshOutcome final {
+    enum class Kind { Ok, Limited, Offline, Ended };
+    Kind kind = Kind::Ok;
+    std::optional<RequestError> error; // Offline: the refresh's own failure
+    QString code;                      // Ended: the service's code
+};
+
+struct ServiceClientDeps final {
+    HttpTransport& transport;
+    core::Timers& timers;
+    core::LocalStore& store;
+    core::AppEvents& events;
+    RateLimitGate& gate;
+    BuildKind build = BuildKind::Desktop;
+    QString baseUrl;
+};
+
+class ServiceClient final : public QObject {
+    Q_OBJECT
+public:
+    explicit ServiceClient(ServiceClientDeps deps, QObject* parent = nullptr);
+    ~ServiceClient() override;
+
+    void request(const QByteArray& method, const QString& path, RequestOptions options, RequestCallback done);
+
+    void get(const QString& path, Query query, AbortSignal signal, RequestCallback done);
+    void post(const QString& path, std::optional<QJsonValue> body, RequestCallback done);
+    void patch(const QString& path, std::optional<QJsonValue> body, RequestCallback done);
+    void put(const QString& path, std::optional<QJsonValue> body, RequestCallback done);
+    void del(const QString& path, std::optional<QJsonValue> body, RequestCallback done);
+
+    // Single flight: while one refresh runs, every caller gets its outcome.
+    void refreshToken(std::function<void(const RefreshOutcome&)> done);
+
+    // The scheduler fed by successful refreshes (may be none).
+    void setTokenRenewal(TokenRenewal* renewal) { m_renewal = renewal; }
+
+    QString baseUrl() const { return m_deps.baseUrl; }
+    BuildKind build() const { return m_deps.build; }
+    Credentials& credentials() { return m_credentials; }
+    RateLimitGate& gate() { return m_deps.gate; }
+    core::AppEvents& events() { return m_deps.events; }
+    core::Timers& timers() { return m_deps.timers; }
+
+private:
+    struct Call;
+    void send(std::shared_ptr<Call> call, bool afterRenewal);
+    void onAnswer(std::shared_ptr<Call> call, bool afterRenewal, const HttpAnswer& answer);
+    void finishWithAnswer(const std::shared_ptr<Call>& call, const HttpAnswer& answer);
+    void captureTokens(const QString& path, const QJsonValue& value);
+    void finishRefresh(const RefreshOutcome& outcome);
+    HttpRequest buildRequest(const Call& call) const;
+
+    ServiceClientDeps m_deps;
+    Credentials m_credentials;
+    TokenRenewal* m_renewal = nullptr;
+    ReconnectTracker m_reconnect;
+    MarketOutageTracker m_marketOutage;
+    std::vector<std::function<void(const RefreshOutcome&)>> m_refreshWaiters;
+    bool m_refreshing = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// "?a=1&b=x%20y" from the members that have a value; empty when none has.
+QString queryString(const Query& query);
+
+// The ApiError of a failed answer.
+ApiError apiErrorFromAnswer(const HttpAnswer& answer);
+
+} // namespace talvo::net
