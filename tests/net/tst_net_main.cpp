@@ -1,0 +1,15 @@
+// Runs the pipeline and token renewal suites in one executable.
+
+#include <QCoreApplication>
+#include <QTest>
+
+int runPipelineTests(int argc, char** argv);
+int runTokenRenewalTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = runPipelineTests(argc, argv);
+    failures += runTokenRenewalTests(argc, argv);
+    return failures;
+}
