@@ -4,6 +4,9 @@
 
 #include <QHostAddress>
 #include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
 
 namespace talvo::devservice {
 
@@ -42,6 +45,7 @@ DevService::DevService(QObject* parent)
     : QObject(parent)
 {
     addMetaRoutes(m_router);
+    m_faults.addRoutes(m_router);
     // Every request goes through our own table, so unknown paths get the service's error body.
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         answer(request, std::move(responder));
@@ -56,12 +60,24 @@ quint16 DevService::listen(quint16 port)
 void DevService::answer(const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
     const QString path = request.url().path();
-    DevReply reply;
-    if (path == kApiPrefix || path.startsWith(kApiPrefix + u'/'))
-        reply = m_router.dispatch(methodName(request.method()), path.mid(kApiPrefix.size()), request);
-    else
-        reply = DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
-    send(responder, reply);
+    if (path != kApiPrefix && !path.startsWith(kApiPrefix + u'/')) {
+        send(responder, DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("Not found")));
+        return;
+    }
+    const QString apiPath = path.mid(kApiPrefix.size());
+    const std::optional<FaultInjector::Fault> fault = m_faults.take(apiPath);
+    const DevReply reply =
+        fault && fault->reply ? *fault->reply : m_router.dispatch(methodName(request.method()), apiPath, request);
+    if (!fault || fault->delayMs == 0) {
+        send(responder, reply);
+        return;
+    }
+    // A late answer; the client may have gone meanwhile.
+    auto late = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QTimer::singleShot(fault->delayMs, this, [late, socket = QPointer<QTcpSocket>(late->socket()), reply] {
+        if (socket)
+            send(*late, reply);
+    });
 }
 
 } // namespace talvo::devservice

@@ -3,6 +3,7 @@
 // listening on loopback only.
 
 #include "devservice/DevRouter.h"
+#include "devservice/FaultInjector.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -24,6 +25,7 @@ private:
 
     QHttpServer m_server;
     DevRouter m_router;
+    FaultInjector m_faults;
 };
 
 } // namespace talvo::devservice

@@ -1,15 +1,17 @@
-// Runs the pipeline and token renewal suites in one executable.
+// Runs the pipeline, token renewal and error text suites in one executable.
 
 #include <QCoreApplication>
 #include <QTest>
 
 int runPipelineTests(int argc, char** argv);
 int runTokenRenewalTests(int argc, char** argv);
+int runErrorTextTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int failures = runPipelineTests(argc, argv);
     failures += runTokenRenewalTests(argc, argv);
+    failures += runErrorTextTests(argc, argv);
     return failures;
 }

@@ -1,0 +1,40 @@
+#pragma once
+// Development-only fault switch: the next N answers for a path prefix get a given status,
+// headers and error body, or come late. Lets tests and people see every error path.
+//
+//   POST   /api/v1/dev/faults  {"path": "/candles", "count": 2, "status": 429,
+//                                "headers": {"Retry-After": "3"},
+//                                "error": {"code": "rate_limited", "message": "too many requests"},
+//                                "body": "raw text instead of an error body", "delay_ms": 1500}
+//   DELETE /api/v1/dev/faults  clears every fault.
+
+#include "devservice/DevRouter.h"
+
+#include <QJsonObject>
+
+#include <optional>
+#include <vector>
+
+namespace talvo::devservice {
+
+class FaultInjector final {
+public:
+    struct Fault {
+        QString pathPrefix;
+        int remaining = 1;
+        std::optional<DevReply> reply; // none: the normal answer, only delayed
+        int delayMs = 0;
+    };
+
+    // The fault for this request, consuming one of its uses; none for development paths.
+    std::optional<Fault> take(const QString& path);
+
+    void addRoutes(DevRouter& router);
+
+private:
+    static std::optional<Fault> parse(const QJsonObject& body, QString& problem);
+
+    std::vector<Fault> m_faults;
+};
+
+} // namespace talvo::devservice
