@@ -178,6 +178,10 @@ void FormattingTest::zoneNames()
     QVERIFY(isUsableZone(QStringLiteral("Europe/Budapest")));
     QVERIFY(!isUsableZone(QStringLiteral("Mars/Olympus_Mons")));
     QVERIFY(!isUsableZone(QString()));
+    QVERIFY(isUsableZone(QStringLiteral("Etc/GMT+5")));
+    QVERIFY(!isUsableZone(QStringLiteral("../../../etc/passwd")));
+    QVERIFY(!isUsableZone(QStringLiteral("/etc/localtime")));
+    QVERIFY(!isUsableZone(QStringLiteral("Europe/../Europe/Budapest")));
     QCOMPARE(specialZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Europe/Budapest")),
              QStringLiteral("Asia/Tokyo"));
     QCOMPARE(specialZone(QStringLiteral("Europe/Budapest"), QStringLiteral("Europe/Budapest")), QString());

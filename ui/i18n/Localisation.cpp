@@ -94,6 +94,12 @@ QString restoreLocale(const core::LocalStore& store)
     return chosen;
 }
 
+QList<LanguageChoice> languageChoices()
+{
+    return {{QStringLiteral("HU"), QStringLiteral("Magyar"), kHungarian},
+            {QStringLiteral("EN"), QStringLiteral("English"), kEnglish}};
+}
+
 QString text(const QString& key, const QVariantHash& values)
 {
     return currentTranslator().text(key, values);

@@ -55,6 +55,16 @@ QString startLocale(const std::optional<QString>& stored, const QStringList& sys
 // current (without storing it). Returns the chosen locale.
 QString restoreLocale(const core::LocalStore& store);
 
+// One button of the language switch: its short label, the language's own name and its locale.
+struct LanguageChoice {
+    QString label;
+    QString name;
+    QString locale;
+};
+// The language switch's buttons in their order: "HU" (Magyar) and "EN" (English); its group name
+// is the text of `common.language`.
+QList<LanguageChoice> languageChoices();
+
 // The current locale's texts (see Translator); the catalogs are the embedded en.json and hu.json.
 QString text(const QString& key, const QVariantHash& values = {});
 QString plural(const QString& key, double n, QVariantHash values = {});

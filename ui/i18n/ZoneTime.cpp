@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr qint64 kMsPerSecond = 1000;
 constexpr qint64 kMsPerMinute = 60 * kMsPerSecond;
+constexpr qsizetype kMaxZoneNameLength = 64;
 
 QTimeZone orUtc(const QTimeZone& zone)
 {
@@ -65,11 +67,17 @@ qint64 partsAsUtcMs(const CalendarParts& parts)
 
 QTimeZone zoneNamed(const QString& ianaName)
 {
+    // The system backend looks a zone up as a file below its zone directory, so only names of the
+    // IANA shape ("Area/Place_Name", "Etc/GMT+5") reach it; anything else (paths, "..") is unusable.
+    static const QRegularExpression ianaShape(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"([A-Za-z][A-Za-z0-9_+\-]*(/[A-Za-z0-9_+\-]+)*)")));
     static QHash<QString, QTimeZone> cache;
     if (const auto found = cache.constFind(ianaName); found != cache.cend())
         return *found;
-    const QTimeZone zone = ianaName.trimmed().isEmpty() ? QTimeZone() : QTimeZone(ianaName.toUtf8());
-    cache.insert(ianaName, zone);
+    const bool wellFormed = ianaName.size() <= kMaxZoneNameLength && ianaShape.match(ianaName).hasMatch();
+    const QTimeZone zone = wellFormed ? QTimeZone(ianaName.toUtf8()) : QTimeZone();
+    if (wellFormed)
+        cache.insert(ianaName, zone);
     return zone;
 }
 

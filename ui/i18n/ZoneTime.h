@@ -20,7 +20,8 @@ struct CalendarParts {
     bool operator==(const CalendarParts&) const = default;
 };
 
-// The zone of an IANA name (cached per name); an invalid QTimeZone when the name is unusable.
+// The zone of an IANA name (cached per name); an invalid QTimeZone when the name is unusable or not
+// shaped like an IANA name.
 QTimeZone zoneNamed(const QString& ianaName);
 // A zone name is usable when a zone can be made from it.
 bool isUsableZone(const QString& ianaName);
