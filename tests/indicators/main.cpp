@@ -1,0 +1,27 @@
+// Runs the indicator model's test classes in one executable.
+
+#include "tst_coderules.h"
+#include "tst_forward.h"
+#include "tst_panes.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    {
+        CodeRulesTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        PanesTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ForwardTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
