@@ -35,6 +35,18 @@ QStringList sorted(QSet<QString> values)
     return list;
 }
 
+// The source without its comment lines, so examples in comments are not taken for uses.
+QString withoutCommentLines(const QString& source)
+{
+    QStringList code;
+    for (const QString& line : source.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(u"//") && !trimmed.startsWith(u"/*") && !trimmed.startsWith(u'*'))
+            code << line;
+    }
+    return code.join(u'\n');
+}
+
 } // namespace
 
 void CatalogTest::catalogsHoldTheSameKeysAndPlaceholders()
@@ -54,6 +66,18 @@ void CatalogTest::catalogsHoldTheSameKeysAndPlaceholders()
             differing << key + QStringLiteral(" (empty)");
     }
     QCOMPARE(differing, QStringList());
+}
+
+void CatalogTest::keysAreDottedLowerCamelCase()
+{
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"([a-z][A-Za-z0-9]*(\.[A-Za-z0-9]+)+(#one|#other)?)")));
+    QStringList misshapen;
+    for (const QString& key : embedded(QStringLiteral("en")).keys()) {
+        if (!shape.match(key).hasMatch())
+            misshapen << key;
+    }
+    QCOMPARE(misshapen, QStringList());
 }
 
 void CatalogTest::pluralKeysComeInPairs()
@@ -106,7 +130,7 @@ void CatalogTest::everyKeyTheCodeUsesExistsInEnglish()
     while (files.hasNext()) {
         QFile file(files.next());
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-        const QString source = QString::fromUtf8(file.readAll());
+        const QString source = withoutCommentLines(QString::fromUtf8(file.readAll()));
         for (auto match = call.globalMatch(source); match.hasNext();) {
             const QRegularExpressionMatch use = match.next();
             const QString key = use.captured(2);

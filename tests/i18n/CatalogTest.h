@@ -8,6 +8,7 @@ class CatalogTest final : public QObject {
 
 private slots:
     void catalogsHoldTheSameKeysAndPlaceholders();
+    void keysAreDottedLowerCamelCase();
     void pluralKeysComeInPairs();
     void sharedGroupsAreComplete_data();
     void sharedGroupsAreComplete();
