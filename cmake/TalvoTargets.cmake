@@ -22,9 +22,24 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildConfig.h.in ${PROJECT_BINARY_DIR
 add_library(talvo_build_config INTERFACE)
 target_include_directories(talvo_build_config INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
-# talvo_add_library(name folder SOURCES ... LINKS ...): one static library per folder.
+# Sources listed but not (yet) on disk are left out with a warning, so a folder that is being
+# written does not stop everyone else's configure; ./test.sh fails on that warning.
+function(talvo_existing_sources out)
+    set(found)
+    foreach(source ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source} OR IS_ABSOLUTE ${source})
+            list(APPEND found ${source})
+        else()
+            message(WARNING "talvo: missing source ${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# talvo_add_library(name SOURCES ... LINKS ...): one static library per folder.
 function(talvo_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    talvo_existing_sources(ARG_SOURCES ${ARG_SOURCES})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE talvo_warnings)
@@ -33,6 +48,7 @@ endfunction()
 # talvo_add_test(name SOURCES ... LINKS ...): one Qt Test executable registered with CTest.
 function(talvo_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+    talvo_existing_sources(ARG_SOURCES ${ARG_SOURCES})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} Qt6::Test talvo_warnings)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

@@ -2,6 +2,7 @@
 // The substitute service: an in-memory stand-in for the TALVO service under /api/v1,
 // listening on loopback only.
 
+#include "devservice/Accounts.h"
 #include "devservice/DevRouter.h"
 #include "devservice/FaultInjector.h"
 
@@ -19,12 +20,14 @@ public:
     quint16 listen(quint16 port);
 
     DevRouter& router() { return m_router; }
+    Accounts& accounts() { return m_accounts; }
 
 private:
     void answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     QHttpServer m_server;
     DevRouter m_router;
+    Accounts m_accounts;
     FaultInjector m_faults;
 };
 

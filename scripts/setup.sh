@@ -36,9 +36,15 @@ talvo_setup() {
         sanitize=ON
         TALVO_BUILD_DIR="$root/build-sanitize"
     fi
-    if [ ! -f "$TALVO_BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$root" -B "$TALVO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DTALVO_ALLOWED_ORIGINS= -DTALVO_SANITIZE=$sanitize || return 1
+    local log
+    log=$(mktemp)
+    cmake -S "$root" -B "$TALVO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTALVO_ALLOWED_ORIGINS= -DTALVO_SANITIZE=$sanitize 2>&1 | tee "$log" | grep -v '^--' || true
+    if grep -q 'talvo: missing source\|CMake Error' "$log"; then
+        echo "The build is misconfigured (see above)." >&2
+        rm -f "$log"
+        return 1
     fi
+    rm -f "$log"
     cmake --build "$TALVO_BUILD_DIR" --parallel "$(nproc)"
 }

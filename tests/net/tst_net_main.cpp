@@ -1,4 +1,4 @@
-// Runs the pipeline, token renewal and error text suites in one executable.
+// Runs the request pipeline's suites in one executable.
 
 #include <QCoreApplication>
 #include <QTest>
@@ -6,6 +6,7 @@
 int runPipelineTests(int argc, char** argv);
 int runTokenRenewalTests(int argc, char** argv);
 int runErrorTextTests(int argc, char** argv);
+int runSessionTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     int failures = runPipelineTests(argc, argv);
     failures += runTokenRenewalTests(argc, argv);
     failures += runErrorTextTests(argc, argv);
+    failures += runSessionTests(argc, argv);
     return failures;
 }

@@ -1,0 +1,174 @@
+#include "devservice/Accounts.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+namespace talvo::devservice {
+
+namespace {
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString newToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QJsonObject allFeatures()
+{
+    return QJsonObject{
+        {"indicators", QJsonArray{"core", "fractal"}},
+        {"telegram", QJsonArray{"core", "fractal"}},
+        {"export", QJsonArray{"candles", "indicators", "orderbook"}},
+        {"orderbook", QJsonArray{"heatmap"}},
+        {"api", QJsonArray{"market"}},
+        {"ai", QJsonArray{"skill"}},
+        {"replay", QJsonArray{"replay"}},
+        {"forward", QJsonArray{"lines"}},
+    };
+}
+
+} // namespace
+
+Accounts::Accounts()
+{
+    m_users.push_back({1, QStringLiteral("trader@talvo.dev"), QStringLiteral("user"), QStringLiteral("Pro"),
+                       QStringLiteral("en"), true, allFeatures(), 3650});
+    m_users.push_back({2, QStringLiteral("admin@talvo.dev"), QStringLiteral("admin"), QStringLiteral("Max"),
+                       QStringLiteral("en"), false, allFeatures(), 3650});
+    m_users.push_back({3, QStringLiteral("kereskedo@talvo.dev"), QStringLiteral("user"), QStringLiteral("Core"),
+                       QStringLiteral("hu"), false,
+                       QJsonObject{{"indicators", QJsonArray{"core"}}, {"telegram", QJsonArray{"core"}}}, 365});
+    m_users.push_back({4, QStringLiteral("free@talvo.dev"), QStringLiteral("user"), std::nullopt, QStringLiteral("en"),
+                       false, QJsonObject{}, 30});
+}
+
+const DevUser* Accounts::userByEmail(const QString& email) const
+{
+    for (const DevUser& user : m_users) {
+        if (user.email.compare(email.trimmed(), Qt::CaseInsensitive) == 0)
+            return &user;
+    }
+    return nullptr;
+}
+
+DevSession& Accounts::issue(int userId, qint64 lifetimeS)
+{
+    const qint64 now = nowMs();
+    m_sessions.push_back({newToken(), userId, now, now + lifetimeS * 1000, false});
+    return m_sessions.back();
+}
+
+DevSession* Accounts::sessionOf(const QHttpServerRequest& request)
+{
+    const QByteArray authorization = request.value("Authorization");
+    if (!authorization.startsWith("Bearer "))
+        return nullptr;
+    const QString token = QString::fromLatin1(authorization.mid(7).trimmed());
+    for (DevSession& session : m_sessions) {
+        if (session.token == token)
+            return &session;
+    }
+    return nullptr;
+}
+
+std::optional<Accounts::Caller> Accounts::authenticate(const QHttpServerRequest& request, DevReply& refusal)
+{
+    DevSession* session = sessionOf(request);
+    if (!session || session->revoked) {
+        refusal = DevReply::error(401, QStringLiteral("unauthenticated"), QStringLiteral("authentication required"));
+        return std::nullopt;
+    }
+    if (session->expiresAtMs <= nowMs()) {
+        refusal = DevReply::error(401, QStringLiteral("session_expired"), QStringLiteral("signed out"));
+        return std::nullopt;
+    }
+    for (const DevUser& user : m_users) {
+        if (user.id == session->userId)
+            return Caller{&user, session};
+    }
+    refusal = DevReply::error(401, QStringLiteral("unauthenticated"), QStringLiteral("unknown user"));
+    return std::nullopt;
+}
+
+QJsonObject Accounts::meJson(const DevUser& user, const DevSession& session) const
+{
+    const qint64 now = nowMs();
+    return QJsonObject{
+        {"id", user.id},
+        {"email", user.email},
+        {"role", user.role},
+        {"plan", user.plan ? QJsonValue(*user.plan) : QJsonValue::Null},
+        {"locale", user.locale},
+        {"notify", QJsonObject{{"product_updates", user.productUpdates}}},
+        {"entitlements", QJsonObject{{"features", user.features}, {"view_days", user.viewDays}}},
+        {"telegram", QJsonValue::Null},
+        {"token_expires_in_s", static_cast<double>((session.expiresAtMs - now) / 1000)},
+        {"token_age_s", static_cast<double>((now - session.issuedAtMs) / 1000)},
+    };
+}
+
+void Accounts::addRoutes(DevRouter& router)
+{
+    router.add("GET", QStringLiteral("/me"), [this](const DevRequest& request) {
+        DevReply refusal;
+        const std::optional<Caller> caller = authenticate(request.http, refusal);
+        return caller ? DevReply::json(meJson(*caller->user, *caller->session)) : refusal;
+    });
+    router.add("POST", QStringLiteral("/auth/refresh"), [this](const DevRequest& request) {
+        DevReply refusal;
+        const std::optional<Caller> caller = authenticate(request.http, refusal);
+        if (!caller)
+            return refusal.status == 401 && refusal.body.contains("authentication required")
+                       ? DevReply::error(401, QStringLiteral("unauthenticated"), QStringLiteral("no session to renew"))
+                       : refusal;
+        caller->session->revoked = true;
+        const DevSession& renewed = issue(caller->user->id);
+        return DevReply::json(QJsonObject{{"token", renewed.token},
+                                          {"token_expires_in_s", static_cast<double>(kTokenLifetimeS)},
+                                          {"token_age_s", 0}});
+    });
+    router.add("POST", QStringLiteral("/auth/logout"), [this](const DevRequest& request) {
+        if (DevSession* session = sessionOf(request.http))
+            session->revoked = true;
+        return DevReply::empty(204);
+    });
+    router.add("POST", QStringLiteral("/auth/logout-all"), [this](const DevRequest& request) {
+        DevReply refusal;
+        const std::optional<Caller> caller = authenticate(request.http, refusal);
+        if (!caller)
+            return refusal;
+        for (DevSession& session : m_sessions) {
+            if (session.userId == caller->user->id)
+                session.revoked = true;
+        }
+        return DevReply::empty(204);
+    });
+    router.add("POST", QStringLiteral("/dev/session"), [this](const DevRequest& request) {
+        const QJsonObject body = QJsonDocument::fromJson(request.http.body()).object();
+        const DevUser* user = userByEmail(body.value("email").toString());
+        if (!user)
+            return DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("unknown user"));
+        const qint64 lifetimeS = body.value("expires_in_s").toInteger(kTokenLifetimeS);
+        const DevSession& session = issue(user->id, std::max<qint64>(1, lifetimeS));
+        return DevReply::json(QJsonObject{{"token", session.token}});
+    });
+}
+
+DevHandler requireSignIn(Accounts& accounts, std::function<DevReply(const DevRequest&, const DevUser&)> handler)
+{
+    return [&accounts, handler = std::move(handler)](const DevRequest& request) {
+        DevReply refusal;
+        const std::optional<Accounts::Caller> caller = accounts.authenticate(request.http, refusal);
+        return caller ? handler(request, *caller->user) : refusal;
+    };
+}
+
+} // namespace talvo::devservice

@@ -1,0 +1,214 @@
+// The session: loading /me, waiting out a pause, the end of a session, sign-out, the checkout
+// return and the locale follower.
+
+#include "PipelineFixture.h"
+#include "ui/i18n/Localisation.h"
+#include "ui/net/LocaleFollower.h"
+#include "ui/net/Session.h"
+#include "ui/net/TokenRenewal.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace talvo;
+using namespace talvo::net;
+
+namespace {
+
+QJsonObject me(const QString& locale = QStringLiteral("en"), QJsonValue expiresIn = 7200)
+{
+    QJsonObject user{
+        {"id", 7},
+        {"email", "trader@talvo.dev"},
+        {"role", "user"},
+        {"plan", "Pro"},
+        {"locale", locale},
+        {"entitlements", QJsonObject{{"features", QJsonObject{{"telegram", QJsonArray{"core"}}, {"api", QJsonArray{}}}},
+                                     {"view_days", 365}}},
+        {"token_age_s", 10}};
+    if (!expiresIn.isUndefined())
+        user.insert("token_expires_in_s", expiresIn);
+    return user;
+}
+
+struct SessionFixture : testing::PipelineFixture {
+    TokenRenewal renewal{client, timers, [] { return 0.0; }};
+    Session session{client, renewal};
+    SessionFixture()
+    {
+        client.setTokenRenewal(&renewal);
+        client.credentials().setSessionToken(QStringLiteral("token"));
+    }
+};
+
+} // namespace
+
+class SessionTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { i18n::setLocale(QStringLiteral("en")); }
+
+    void signedInWithAccessFlags()
+    {
+        SessionFixture f;
+        f.session.start();
+        QVERIFY(f.session.loading());
+        f.transport.answerJson(me());
+        QVERIFY(!f.session.loading());
+        QVERIFY(f.session.me().has_value());
+        QVERIFY(f.session.me()->hasFeature(QStringLiteral("telegram")));
+        QVERIFY(!f.session.me()->hasFeature(QStringLiteral("api"))); // empty list
+        QVERIFY(!f.session.me()->hasFeature(QStringLiteral("export")));
+        QCOMPARE(f.session.me()->viewDays.value_or(0), 365);
+        QVERIFY(f.renewal.dueAtMs().has_value());
+    }
+
+    void unauthorisedAtStartIsSignedOutWithoutExpiry()
+    {
+        SessionFixture f;
+        f.client.credentials().forgetSessionToken();
+        QSignalSpy unauthenticated(&f.events, &core::AppEvents::unauthenticated);
+        f.session.start();
+        f.transport.answer(401, R"({"error":{"code":"unauthenticated","message":"authentication required"}})");
+        QVERIFY(!f.session.loading());
+        QVERIFY(!f.session.me());
+        QVERIFY(!f.session.expired());
+        // The pipeline may announce the end of the session, but never as an expiry.
+        for (const QList<QVariant>& event : unauthenticated)
+            QCOMPARE(event.first().toBool(), false);
+    }
+
+    void failuresOtherThanAuthKeepTheUser_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("500 keeps") << 500 << true;
+        QTest::newRow("403 drops") << 403 << false;
+        QTest::newRow("no answer drops") << 0 << false;
+    }
+
+    void failuresOtherThanAuthKeepTheUser()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, kept);
+        SessionFixture f;
+        f.session.start();
+        f.transport.answerJson(me());
+        f.session.reload();
+        if (status == 0)
+            f.transport.fail();
+        else
+            f.transport.answer(status);
+        QCOMPARE(f.session.me().has_value(), kept);
+    }
+
+    void pauseIsWaitedOut()
+    {
+        SessionFixture f;
+        f.session.start();
+        f.transport.answer(429, {}, {{"Retry-After", "4"}});
+        QVERIFY(f.session.loading());
+        QCOMPARE(f.transport.sentCount(), 1);
+        f.timers.advance(4000);
+        QCOMPARE(f.transport.sentCount(), 2);
+        f.transport.answerJson(me());
+        QVERIFY(f.session.me().has_value());
+    }
+
+    void expiredSessionEnds()
+    {
+        SessionFixture f;
+        f.session.start();
+        f.transport.answerJson(me());
+        emit f.events.unauthenticated(true);
+        QVERIFY(!f.session.me());
+        QVERIFY(f.session.expired());
+        QVERIFY(f.client.credentials().sessionToken().isEmpty());
+        QVERIFY(!f.renewal.dueAtMs());
+        // Signing in again clears the notice.
+        f.client.credentials().setSessionToken(QStringLiteral("again"));
+        f.session.reload();
+        f.transport.answerJson(me());
+        QVERIFY(!f.session.expired());
+    }
+
+    void missingLifetimeStopsRenewal()
+    {
+        SessionFixture f;
+        f.session.start();
+        f.transport.answerJson(me(QStringLiteral("en"), QJsonValue::Undefined));
+        QVERIFY(f.session.me().has_value());
+        QVERIFY(!f.renewal.dueAtMs());
+    }
+
+    void renewedReloadsTheUser()
+    {
+        SessionFixture f;
+        f.session.start();
+        f.transport.answerJson(me());
+        emit f.events.renewed();
+        QCOMPARE(f.transport.pathOf(1), QStringLiteral("/me"));
+    }
+
+    void signOutForgetsEvenWhenTheRequestFails()
+    {
+        SessionFixture f;
+        f.session.start();
+        f.transport.answerJson(me());
+        std::optional<RequestError> reported;
+        f.session.signOut([&](const std::optional<RequestError>& error) { reported = error; });
+        f.transport.answer(500);
+        QVERIFY(!f.session.me());
+        QVERIFY(f.client.credentials().sessionToken().isEmpty());
+        QVERIFY(reported.has_value());
+    }
+
+    void signOutEverywhere()
+    {
+        SessionFixture f;
+        f.session.start();
+        f.transport.answerJson(me());
+        f.session.signOutEverywhere();
+        QCOMPARE(f.transport.pathOf(1), QStringLiteral("/auth/logout-all"));
+        f.transport.answer(204);
+        QCOMPARE(f.transport.pathOf(2), QStringLiteral("/auth/logout"));
+        f.transport.answer(204);
+        QVERIFY(!f.session.me());
+    }
+
+    void checkoutReturnRefreshesThenReloads()
+    {
+        SessionFixture f;
+        f.session.start();
+        f.transport.answerJson(me());
+        f.session.routeChanged(QStringLiteral("/account/subscription"), QStringLiteral("checkout=cancel"));
+        f.session.routeChanged(QStringLiteral("/account/profile"), QStringLiteral("checkout=success"));
+        QCOMPARE(f.transport.sentCount(), 1);
+        f.session.routeChanged(QStringLiteral("/account/subscription"), QStringLiteral("checkout=success"));
+        QCOMPARE(f.transport.pathOf(1), QStringLiteral("/auth/refresh"));
+        f.transport.answerJson(QJsonObject{{"token", "with-plan"}, {"token_expires_in_s", 7200}});
+        QCOMPARE(f.transport.sentCount(), 3);
+        QCOMPARE(f.transport.pathOf(2), QStringLiteral("/me"));
+    }
+
+    void accountLanguageWins()
+    {
+        SessionFixture f;
+        i18n::chooseLocale(f.store, QStringLiteral("en"));
+        LocaleFollower follower(f.session, f.store);
+        f.session.start();
+        f.transport.answerJson(me(QStringLiteral("hu")));
+        QCOMPARE(i18n::locale(), QStringLiteral("hu"));
+        QCOMPARE(f.store.text(QStringLiteral("talvo.locale")).value(), QStringLiteral("hu"));
+    }
+};
+
+int runSessionTests(int argc, char** argv)
+{
+    SessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_session.moc"

@@ -1,0 +1,62 @@
+#include "ui/net/CurrentUser.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace talvo::net {
+
+namespace {
+
+std::optional<double> nonNegative(const QJsonValue& value)
+{
+    if (!value.isDouble() || !std::isfinite(value.toDouble()) || value.toDouble() < 0)
+        return std::nullopt;
+    return value.toDouble();
+}
+
+} // namespace
+
+QString CurrentUser::idText() const
+{
+    if (id.isString())
+        return id.toString();
+    if (id.isDouble())
+        return QString::number(static_cast<qint64>(id.toDouble()));
+    return {};
+}
+
+std::optional<CurrentUser> currentUserFromJson(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    if (!object.value("email").isString())
+        return std::nullopt;
+    CurrentUser user;
+    user.id = object.value("id");
+    user.email = object.value("email").toString();
+    user.role = object.value("role").toString();
+    if (object.value("plan").isString())
+        user.plan = object.value("plan").toString();
+    user.locale = object.value("locale").toString();
+    user.productUpdates = object.value("notify").toObject().value("product_updates").toBool();
+    const QJsonObject entitlements = object.value("entitlements").toObject();
+    const QJsonObject features = entitlements.value("features").toObject();
+    for (auto it = features.begin(); it != features.end(); ++it) {
+        QStringList scopes;
+        for (const QJsonValue& scope : it.value().toArray()) {
+            if (scope.isString())
+                scopes << scope.toString();
+        }
+        user.features.insert(it.key(), scopes);
+    }
+    if (const auto days = nonNegative(entitlements.value("view_days")))
+        user.viewDays = static_cast<int>(*days);
+    user.telegram = object.value("telegram");
+    user.tokenExpiresInS = nonNegative(object.value("token_expires_in_s"));
+    user.tokenAgeS = nonNegative(object.value("token_age_s"));
+    return user;
+}
+
+} // namespace talvo::net

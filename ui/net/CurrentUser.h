@@ -1,0 +1,38 @@
+#pragma once
+// The signed-in user as the service describes it in GET /me, with the plan's access flags.
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace talvo::net {
+
+struct CurrentUser final {
+    QJsonValue id;
+    QString email;
+    QString role;
+    std::optional<QString> plan;
+    QString locale;
+    bool productUpdates = false;
+    QMap<QString, QStringList> features; // feature -> granted scopes
+    std::optional<int> viewDays;
+    QJsonValue telegram = QJsonValue::Null;
+    std::optional<double> tokenExpiresInS;
+    std::optional<double> tokenAgeS;
+
+    bool isAdmin() const { return role == QStringLiteral("admin"); }
+    // A feature is granted when its list of scopes is not empty.
+    bool hasFeature(const QString& feature) const { return !features.value(feature).isEmpty(); }
+    QStringList scopes(const QString& feature) const { return features.value(feature); }
+    // The id as text, for keys and comparisons.
+    QString idText() const;
+};
+
+// The user of a /me answer; none when the answer is not an object with an e-mail address.
+std::optional<CurrentUser> currentUserFromJson(const QJsonValue& value);
+
+} // namespace talvo::net
