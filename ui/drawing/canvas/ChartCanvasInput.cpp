@@ -1,0 +1,187 @@
+// The pointer and keyboard side of ChartCanvas: crosshair, scrolling, zooming, axis gestures.
+
+#include "ui/drawing/canvas/ChartCanvas.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace talvo::canvas {
+
+namespace {
+
+constexpr double kClickSlopPx = 3;
+constexpr double kWheelZoomStep = 1.2;
+constexpr double kKeyZoomStep = 1.2;
+
+} // namespace
+
+void ChartCanvas::setCrosshairPosition(QPointF point)
+{
+    crosshair_ = point;
+    model_.invalidate(RedrawLevel::Cursor);
+    CrosshairInfo info{hitTest(point), {}};
+    if (info.hit.time)
+        info.values = seriesValuesAt(model_, *info.hit.time);
+    emit crosshairMoved(info);
+}
+
+void ChartCanvas::clearCrosshair()
+{
+    if (!crosshair_)
+        return;
+    crosshair_.reset();
+    model_.invalidate(RedrawLevel::Cursor);
+    emit crosshairLeft();
+}
+
+void ChartCanvas::timeScaleChanged()
+{
+    model_.invalidate(RedrawLevel::Full);
+    emit visibleRangeChanged(model_.timeScale().visibleLogicalRange());
+    if (crosshair_)
+        setCrosshairPosition(*crosshair_);
+}
+
+void ChartCanvas::resetTimeScale()
+{
+    if (model_.timeScale().reset())
+        timeScaleChanged();
+    emit timeScaleReset();
+}
+
+void ChartCanvas::zoomAt(double xPx, double factor)
+{
+    TimeScale& scale = model_.timeScale();
+    if (factor > 0 && scale.zoomAt(xPx, scale.barSpacing() * factor))
+        timeScaleChanged();
+}
+
+void ChartCanvas::scrollByBars(double bars)
+{
+    if (model_.timeScale().scrollByBars(bars))
+        timeScaleChanged();
+}
+
+void ChartCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    canvasLayout();
+    int pane = -1;
+    const CanvasRegion region = layout_.regionAt(event->position().toPoint(), &pane);
+    drag_ = {};
+    drag_.start = event->position();
+    drag_.pane = pane;
+    drag_.startRightOffset = model_.timeScale().rightOffset();
+    drag_.startSpacing = model_.timeScale().barSpacing();
+    if (region == CanvasRegion::Pane && interaction_.dragScrolls)
+        drag_.kind = DragKind::Scroll;
+    else if (region == CanvasRegion::PriceAxis && interaction_.priceAxisDragScales) {
+        drag_.kind = DragKind::PriceScale;
+        drag_.startRange = model_.pane(pane).priceScale.range();
+    } else if (region == CanvasRegion::TimeAxis && interaction_.timeAxisDragZooms)
+        drag_.kind = DragKind::TimeZoom;
+}
+
+void ChartCanvas::dragTo(QPointF point)
+{
+    const QPointF delta = point - drag_.start;
+    drag_.moved = drag_.moved || std::abs(delta.x()) > kClickSlopPx || std::abs(delta.y()) > kClickSlopPx;
+    if (!drag_.moved)
+        return;
+    TimeScale& scale = model_.timeScale();
+    switch (drag_.kind) {
+    case DragKind::Scroll:
+        if (scale.setRightOffset(drag_.startRightOffset - delta.x() / scale.barSpacing()))
+            timeScaleChanged();
+        break;
+    case DragKind::TimeZoom: {
+        // Dragging right widens the bars, anchored at the right edge of the plot.
+        const double spacing = drag_.startSpacing * std::exp(delta.x() / 200.0);
+        if (scale.zoomAt(scale.width(), spacing))
+            timeScaleChanged();
+        break;
+    }
+    case DragKind::PriceScale: {
+        // Dragging down shows more values (the candles shrink).
+        PriceScale& prices = model_.priceScale(drag_.pane);
+        prices.setFixedRange(drag_.startRange);
+        prices.scaleBy(std::exp(delta.y() / 200.0));
+        model_.invalidate(RedrawLevel::Light, drag_.pane);
+        break;
+    }
+    case DragKind::None: break;
+    }
+}
+
+void ChartCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (drag_.kind != DragKind::None && (event->buttons() & Qt::LeftButton))
+        dragTo(event->position());
+    setCrosshairPosition(event->position());
+}
+
+void ChartCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    const bool click = !drag_.moved;
+    drag_ = {};
+    if (click)
+        emit clicked(hitTest(event->position()));
+}
+
+void ChartCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !interaction_.doubleClickResets)
+        return QWidget::mouseDoubleClickEvent(event);
+    int pane = -1;
+    const CanvasRegion region = canvasLayout().regionAt(event->position().toPoint(), &pane);
+    if (region == CanvasRegion::TimeAxis) {
+        resetTimeScale();
+    } else if (region == CanvasRegion::PriceAxis) {
+        model_.priceScale(pane).setAutoScale(true);
+        model_.invalidate(RedrawLevel::Light, pane);
+    }
+}
+
+void ChartCanvas::wheelEvent(QWheelEvent* event)
+{
+    if (!interaction_.wheelZooms)
+        return QWidget::wheelEvent(event);
+    const QPoint angle = event->angleDelta();
+    if (angle.y() != 0)
+        zoomAt(event->position().x(), std::pow(kWheelZoomStep, angle.y() / 120.0));
+    else if (angle.x() != 0)
+        scrollByBars(-angle.x() / 120.0 * 5);
+    event->accept();
+}
+
+void ChartCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (!interaction_.keyboard)
+        return QWidget::keyPressEvent(event);
+    const double visibleBars = model_.timeScale().width() / model_.timeScale().barSpacing();
+    const double step = std::max(1.0, std::round(visibleBars / 10));
+    switch (event->key()) {
+    case Qt::Key_Left: scrollByBars(-step); break;
+    case Qt::Key_Right: scrollByBars(step); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoomAt(model_.timeScale().width(), kKeyZoomStep); break;
+    case Qt::Key_Minus: zoomAt(model_.timeScale().width(), 1 / kKeyZoomStep); break;
+    case Qt::Key_Home: resetTimeScale(); break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void ChartCanvas::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    clearCrosshair();
+}
+
+} // namespace talvo::canvas

@@ -1,0 +1,255 @@
+#include "ui/drawing/canvas/ChartModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvo::canvas {
+
+ChartModel::ChartModel()
+{
+    panes_.push_back(std::make_unique<Pane>());
+}
+
+ChartModel::~ChartModel() = default;
+
+int ChartModel::addPane(double heightWeight)
+{
+    auto pane = std::make_unique<Pane>();
+    pane->heightWeight = std::isfinite(heightWeight) ? std::max(0.0, heightWeight) : 1.0;
+    panes_.push_back(std::move(pane));
+    invalidate(RedrawLevel::Full);
+    return paneCount() - 1;
+}
+
+void ChartModel::removePane(int pane)
+{
+    if (pane < 0 || pane >= paneCount() || paneCount() == 1)
+        return;
+    for (const SeriesId id : std::vector<SeriesId>(panes_[std::size_t(pane)]->series))
+        removeSeries(id);
+    panes_.erase(panes_.begin() + pane);
+    invalidate(RedrawLevel::Full);
+}
+
+void ChartModel::setPaneHeightWeight(int pane, double weight)
+{
+    if (pane < 0 || pane >= paneCount() || !std::isfinite(weight))
+        return;
+    panes_[std::size_t(pane)]->heightWeight = std::max(0.0, weight);
+    invalidate(RedrawLevel::Full);
+}
+
+PriceScale& ChartModel::priceScale(int pane)
+{
+    return panes_.at(std::size_t(validPane(pane)))->priceScale;
+}
+
+std::vector<double> ChartModel::heightWeights() const
+{
+    std::vector<double> weights;
+    for (const auto& pane : panes_)
+        weights.push_back(pane->heightWeight);
+    return weights;
+}
+
+int ChartModel::validPane(int pane) const
+{
+    return pane >= 0 && pane < paneCount() ? pane : paneCount() - 1;
+}
+
+template <class Kind> Kind& ChartModel::addSeries(int pane)
+{
+    const int target = validPane(pane);
+    auto series = std::make_unique<Kind>(nextSeriesId_++, target, *this);
+    Kind& added = *series;
+    series_.push_back(std::move(series));
+    panes_[std::size_t(target)]->series.push_back(added.id());
+    invalidate(RedrawLevel::Light, target);
+    return added;
+}
+
+CandleSeries& ChartModel::addCandleSeries(int pane)
+{
+    return addSeries<CandleSeries>(pane);
+}
+
+HistogramSeries& ChartModel::addHistogramSeries(int pane)
+{
+    return addSeries<HistogramSeries>(pane);
+}
+
+LineSeries& ChartModel::addLineSeries(int pane)
+{
+    return addSeries<LineSeries>(pane);
+}
+
+void ChartModel::removeSeries(SeriesId id)
+{
+    const auto it = std::find_if(series_.begin(), series_.end(), [id](const auto& s) { return s->id() == id; });
+    if (it == series_.end())
+        return;
+    Pane& pane = *panes_[std::size_t((*it)->pane())];
+    std::erase(pane.series, id);
+    std::erase_if(pane.primitives, [id](const AttachedPrimitive& p) { return p.afterSeries == id; });
+    series_.erase(it);
+    timesDirty_ = true;
+    invalidate(RedrawLevel::Full);
+}
+
+Series* ChartModel::series(SeriesId id) const
+{
+    for (const auto& series : series_) {
+        if (series->id() == id)
+            return series.get();
+    }
+    return nullptr;
+}
+
+std::vector<const Series*> ChartModel::seriesOfPane(int pane) const
+{
+    std::vector<const Series*> result;
+    if (pane < 0 || pane >= paneCount())
+        return result;
+    for (const SeriesId id : panes_[std::size_t(pane)]->series)
+        result.push_back(series(id));
+    return result;
+}
+
+void ChartModel::attachPrimitive(int pane, std::shared_ptr<CanvasPrimitive> primitive, PrimitiveLayer layer,
+                                 std::optional<SeriesId> afterSeries)
+{
+    if (!primitive || pane < 0 || pane >= paneCount())
+        return;
+    panes_[std::size_t(pane)]->primitives.push_back({std::move(primitive), layer, afterSeries});
+    invalidate(RedrawLevel::Light, pane);
+}
+
+void ChartModel::detachPrimitive(const CanvasPrimitive* primitive)
+{
+    for (int i = 0; i < paneCount(); ++i) {
+        auto& list = panes_[std::size_t(i)]->primitives;
+        if (std::erase_if(list, [primitive](const AttachedPrimitive& p) { return p.primitive.get() == primitive; }))
+            invalidate(RedrawLevel::Light, i);
+    }
+}
+
+std::optional<ValueRange> ChartModel::visibleValueRange(const Series& series) const
+{
+    syncTimes();
+    const IndexSpan visible = timeScale_.visibleIndexes();
+    if (visible.isEmpty() || !series.options().visible)
+        return std::nullopt;
+    const TimeSec from = timeScale_.times()[std::size_t(visible.first)];
+    const TimeSec to = timeScale_.times()[std::size_t(visible.last)];
+    std::optional<ValueRange> range;
+    const int end = series.lowerBound(to + 1);
+    for (int record = series.lowerBound(from); record < end; ++record) {
+        const ValueRange extent = series.extentAt(record);
+        if (!std::isfinite(extent.min) || !std::isfinite(extent.max))
+            continue;
+        if (!range)
+            range = extent;
+        range->include(extent.min);
+        range->include(extent.max);
+    }
+    return range;
+}
+
+std::optional<ValueRange> ChartModel::visibleValueRange(int pane) const
+{
+    std::optional<ValueRange> range;
+    for (const Series* series : seriesOfPane(pane)) {
+        if (series->options().overlay || !series->options().affectsAutoscale)
+            continue;
+        const auto own = visibleValueRange(*series);
+        if (!own)
+            continue;
+        if (!range)
+            range = own;
+        range->include(own->min);
+        range->include(own->max);
+    }
+    return range;
+}
+
+void ChartModel::autoscalePane(int pane)
+{
+    if (pane < 0 || pane >= paneCount())
+        return;
+    PriceScale& scale = panes_[std::size_t(pane)]->priceScale;
+    if (scale.autoScale())
+        scale.applyAutoRange(visibleValueRange(pane));
+    for (const SeriesId id : panes_[std::size_t(pane)]->series) {
+        Series* s = series(id);
+        if (!s->options().overlay)
+            continue;
+        s->overlayScale().setHeight(scale.height());
+        s->overlayScale().applyAutoRange(visibleValueRange(*s));
+    }
+}
+
+const PriceScale& ChartModel::scaleOf(const Series& series) const
+{
+    return series.options().overlay ? series.overlayScale() : pane(series.pane()).priceScale;
+}
+
+void ChartModel::invalidate(RedrawLevel level, int pane)
+{
+    pending_.merge(level, pane);
+    if (redrawHook_)
+        redrawHook_();
+}
+
+Invalidation ChartModel::takeInvalidation()
+{
+    Invalidation taken = pending_;
+    pending_.clear();
+    return taken;
+}
+
+void ChartModel::seriesReset(const Series&)
+{
+    // A reset may drop times as well as add them; the union is rebuilt once, when next needed,
+    // so that setting many series in a row costs one rebuild.
+    timesDirty_ = true;
+    invalidate(RedrawLevel::Full);
+}
+
+void ChartModel::seriesTimesAdded(const Series& series, std::vector<TimeSec> sortedTimes)
+{
+    if (timesDirty_) {
+        invalidate(RedrawLevel::Full);
+        return;
+    }
+    const int added = timeScale_.mergeTimes(sortedTimes);
+    invalidate(added > 0 ? RedrawLevel::Full : RedrawLevel::Light, series.pane());
+}
+
+void ChartModel::seriesChanged(const Series& series)
+{
+    invalidate(RedrawLevel::Light, series.pane());
+}
+
+void ChartModel::syncTimes() const
+{
+    if (timesDirty_)
+        rebuildTimes();
+}
+
+void ChartModel::rebuildTimes() const
+{
+    timesDirty_ = false;
+    std::vector<TimeSec> merged;
+    for (const auto& series : series_) {
+        const std::vector<TimeSec> times = series->times();
+        if (std::includes(merged.begin(), merged.end(), times.begin(), times.end()))
+            continue;
+        std::vector<TimeSec> next;
+        next.reserve(merged.size() + times.size());
+        std::set_union(merged.begin(), merged.end(), times.begin(), times.end(), std::back_inserter(next));
+        merged = std::move(next);
+    }
+    timeScale_.setTimes(std::move(merged));
+}
+
+} // namespace talvo::canvas

@@ -1,0 +1,92 @@
+#pragma once
+// The chart's model, free of any widget: the time scale, the panes with their price scales, the
+// series and primitives, and the pending redraw. Changes made through it (or through its series)
+// merge into one invalidation and call the redraw hook once per change.
+
+#include "ui/drawing/canvas/CanvasLayout.h"
+#include "ui/drawing/canvas/Invalidation.h"
+#include "ui/drawing/canvas/Pane.h"
+#include "ui/drawing/canvas/Series.h"
+#include "ui/drawing/canvas/TimeScale.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace talvo::canvas {
+
+class ChartModel final : public SeriesObserver {
+public:
+    ChartModel();
+    ~ChartModel() override;
+
+    // Called after every invalidation (the widget schedules a frame).
+    void setRedrawHook(std::function<void()> hook) { redrawHook_ = std::move(hook); }
+
+    // The scale's times are the union of all series' times.
+    TimeScale& timeScale()
+    {
+        syncTimes();
+        return timeScale_;
+    }
+    const TimeScale& timeScale() const
+    {
+        syncTimes();
+        return timeScale_;
+    }
+
+    // There is always at least one pane; new panes go below the others.
+    int paneCount() const { return int(panes_.size()); }
+    int addPane(double heightWeight = 1);
+    void removePane(int pane);
+    void setPaneHeightWeight(int pane, double weight);
+    const Pane& pane(int index) const { return *panes_.at(std::size_t(index)); }
+    PriceScale& priceScale(int pane);
+    std::vector<double> heightWeights() const;
+
+    // Series go into an existing pane (an unknown pane means the last one).
+    CandleSeries& addCandleSeries(int pane = 0);
+    HistogramSeries& addHistogramSeries(int pane = 0);
+    LineSeries& addLineSeries(int pane = 0);
+    void removeSeries(SeriesId id);
+    Series* series(SeriesId id) const;
+    // All series in the order they paint.
+    std::vector<const Series*> seriesOfPane(int pane) const;
+
+    void attachPrimitive(int pane, std::shared_ptr<CanvasPrimitive> primitive,
+                         PrimitiveLayer layer = PrimitiveLayer::Normal, std::optional<SeriesId> afterSeries = {});
+    void detachPrimitive(const CanvasPrimitive* primitive);
+
+    // The value range of a pane's series over the visible bars (what autoscale uses); overlay
+    // series are left out.
+    std::optional<ValueRange> visibleValueRange(int pane) const;
+    std::optional<ValueRange> visibleValueRange(const Series& series) const;
+    // Autoscales the pane's scale and its overlay scales (and gives the overlays the pane's height).
+    void autoscalePane(int pane);
+    // The scale a series is drawn on: its pane's, or its own overlay scale.
+    const PriceScale& scaleOf(const Series& series) const;
+
+    void invalidate(RedrawLevel level, int pane = -1);
+    const Invalidation& pendingInvalidation() const { return pending_; }
+    Invalidation takeInvalidation();
+
+private:
+    void seriesReset(const Series& series) override;
+    void seriesTimesAdded(const Series& series, std::vector<TimeSec> sortedTimes) override;
+    void seriesChanged(const Series& series) override;
+
+    int validPane(int pane) const;
+    template <class Kind> Kind& addSeries(int pane);
+    void syncTimes() const;
+    void rebuildTimes() const;
+
+    mutable TimeScale timeScale_;
+    mutable bool timesDirty_ = false;
+    std::vector<std::unique_ptr<Pane>> panes_;
+    std::vector<std::unique_ptr<Series>> series_;
+    SeriesId nextSeriesId_ = 1;
+    Invalidation pending_;
+    std::function<void()> redrawHook_;
+};
+
+} // namespace talvo::canvas

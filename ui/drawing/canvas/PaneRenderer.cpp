@@ -1,0 +1,187 @@
+#include "ui/drawing/canvas/PaneRenderer.h"
+
+#include "ui/drawing/canvas/MarkerPainter.h"
+#include "ui/drawing/canvas/SeriesPainter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+
+namespace talvo::canvas {
+
+namespace {
+
+int snap(double logical, double ratio)
+{
+    return int(std::lround(logical * ratio));
+}
+
+void paintGrid(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& g)
+{
+    const double ratio = in.pixelRatio;
+    const QSize bitmap = g.bitmapSize();
+    const int lineWidth = std::max(1, int(std::floor(ratio)));
+    if (in.style.verticalGrid) {
+        for (const TimeTick& tick : in.timeTicks)
+            painter.fillRect(QRect(snap(tick.x, ratio), 0, lineWidth, bitmap.height()), in.style.grid);
+    }
+    if (in.style.horizontalGrid) {
+        for (const double value : g.priceScale->ticks(priceTickSpacingPx(in.style.axisFont)))
+            painter.fillRect(QRect(0, snap(g.yOfValue(value), ratio), bitmap.width(), lineWidth), in.style.grid);
+    }
+}
+
+void paintPrimitives(QPainter& painter, const Pane& pane, const PaneGeometry& g, PrimitiveLayer layer,
+                     std::optional<SeriesId> afterSeries)
+{
+    for (const AttachedPrimitive& attached : pane.primitives) {
+        if (attached.layer != layer || (layer == PrimitiveLayer::Normal && attached.afterSeries != afterSeries))
+            continue;
+        painter.save();
+        attached.primitive->paint(painter, g);
+        painter.restore();
+    }
+}
+
+void paintPriceLines(QPainter& painter, const Series& series, const PaneGeometry& g)
+{
+    const double ratio = g.verticalPixelRatio;
+    const int width = g.bitmapSize().width();
+    for (const auto& [id, line] : series.priceLines()) {
+        const double y = g.yOfValue(line.price);
+        if (!std::isfinite(y) || y < 0 || y > g.height())
+            continue;
+        const double lineWidth = std::max(1.0, std::floor(line.widthPx * ratio));
+        const double deviceY = std::floor(y * ratio) + (int(lineWidth) % 2 ? 0.5 : 0);
+        painter.setPen(dashedPen(line.color, lineWidth, line.dash));
+        painter.drawLine(QPointF(0, deviceY), QPointF(width, deviceY));
+    }
+    if (series.options().lastValueLineVisible && series.size() > 0) {
+        const double y = g.yOfValue(series.valueAt(series.size() - 1));
+        if (std::isfinite(y)) {
+            const double deviceY = std::floor(y * ratio) + 0.5;
+            painter.setPen(
+                dashedPen(series.colorAt(series.size() - 1), std::max(1.0, std::floor(ratio)), LineDash::Dotted));
+            painter.drawLine(QPointF(0, deviceY), QPointF(width, deviceY));
+        }
+    }
+}
+
+// Overlay series draw on their own scale.
+PaneGeometry geometryFor(const ChartModel& model, const Series& series, const PaneGeometry& pane)
+{
+    PaneGeometry geometry = pane;
+    geometry.priceScale = &model.scaleOf(series);
+    return geometry;
+}
+
+void paintPlot(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& g)
+{
+    const Pane& pane = in.model.pane(in.pane);
+    paintGrid(painter, in, g);
+    paintPrimitives(painter, pane, g, PrimitiveLayer::Below, std::nullopt);
+    const std::vector<const Series*> series = in.model.seriesOfPane(in.pane);
+    for (const Series* s : series) {
+        paintSeries(painter, *s, geometryFor(in.model, *s, g));
+        paintPrimitives(painter, pane, g, PrimitiveLayer::Normal, s->id());
+    }
+    paintPrimitives(painter, pane, g, PrimitiveLayer::Normal, std::nullopt);
+    for (const Series* s : series) {
+        if (s->options().visible)
+            paintPriceLines(painter, *s, geometryFor(in.model, *s, g));
+    }
+    for (const Series* s : series)
+        paintMarkers(painter, *s, geometryFor(in.model, *s, g));
+    paintPrimitives(painter, pane, g, PrimitiveLayer::Above, std::nullopt);
+}
+
+void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& g, const QRect& axis)
+{
+    painter.fillRect(axis, in.style.background);
+    painter.fillRect(QRectF(axis.left(), axis.top(), 1.0 / in.pixelRatio * std::floor(in.pixelRatio), axis.height()),
+                     in.style.border);
+    painter.setFont(in.style.axisFont);
+    const QFontMetrics metrics(in.style.axisFont);
+    const PriceScale& scale = *g.priceScale;
+    painter.setPen(in.style.text);
+    for (const double value : scale.ticks(priceTickSpacingPx(in.style.axisFont))) {
+        const double y = g.yOfValue(value);
+        if (y < metrics.height() / 2.0 || y > axis.height() - metrics.height() / 2.0)
+            continue;
+        painter.drawText(QRectF(axis.left() + 8, y - metrics.height() / 2.0, axis.width() - 10, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, scale.format(value));
+    }
+    for (const Series* series : in.model.seriesOfPane(in.pane)) {
+        if (!series->options().visible || series->options().overlay)
+            continue;
+        for (const auto& [id, line] : series->priceLines()) {
+            if (line.axisLabelVisible)
+                paintAxisLabel(painter, axis, g.yOfValue(line.price), scale.format(line.price), line.color,
+                               contrastingText(line.color));
+        }
+        if (series->options().lastValueVisible && series->size() > 0) {
+            const int last = series->size() - 1;
+            const double value = series->valueAt(last);
+            if (std::isfinite(value)) {
+                const QColor color = series->colorAt(last);
+                paintAxisLabel(painter, axis, g.yOfValue(value), scale.format(value), color, contrastingText(color));
+            }
+        }
+    }
+}
+
+} // namespace
+
+PaneGeometry makePaneGeometry(const ChartModel& model, const CanvasLayout& layout, int pane, double pixelRatio)
+{
+    PaneGeometry geometry;
+    geometry.pane = pane;
+    geometry.rect = layout.panes.at(std::size_t(pane));
+    geometry.horizontalPixelRatio = pixelRatio;
+    geometry.verticalPixelRatio = pixelRatio;
+    geometry.timeScale = &model.timeScale();
+    geometry.priceScale = &model.pane(pane).priceScale;
+    return geometry;
+}
+
+void paintPaneLayer(QPainter& painter, const PaneLayerInput& in)
+{
+    const PaneGeometry g = makePaneGeometry(in.model, in.layout, in.pane, in.pixelRatio);
+    painter.fillRect(QRect(0, 0, painter.device()->width(), painter.device()->height()), in.style.background);
+    painter.save();
+    painter.setClipRect(QRect(QPoint(0, 0), g.bitmapSize()));
+    paintPlot(painter, in, g);
+    painter.restore();
+    painter.save();
+    painter.scale(in.pixelRatio, in.pixelRatio);
+    paintPriceAxis(painter, in, g, QRect(g.rect.width(), 0, in.layout.priceAxisWidth, g.rect.height()));
+    painter.restore();
+}
+
+void paintAxisLabel(QPainter& painter, const QRect& axis, double y, const QString& text, const QColor& background,
+                    const QColor& textColor)
+{
+    if (!std::isfinite(y))
+        return;
+    const QFontMetrics metrics(painter.font());
+    const double height = metrics.height() + 4;
+    const double top = std::clamp(y - height / 2, double(axis.top()), axis.bottom() + 1 - height);
+    const QRectF box(axis.left() + 1, top, axis.width() - 1, height);
+    painter.fillRect(box, background);
+    painter.setPen(textColor);
+    painter.drawText(box.adjusted(7, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+QColor contrastingText(const QColor& background)
+{
+    const double luminance = 0.299 * background.redF() + 0.587 * background.greenF() + 0.114 * background.blueF();
+    return luminance > 0.55 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+int priceTickSpacingPx(const QFont& font)
+{
+    return QFontMetrics(font).height() * 3;
+}
+
+} // namespace talvo::canvas

@@ -1,0 +1,41 @@
+#pragma once
+// Paints the cached layer of one pane: background, grid, primitives below, between and above the
+// series, the series with their price lines and markers, and the pane's price axis.
+
+#include "ui/drawing/canvas/CanvasLayout.h"
+#include "ui/drawing/canvas/CanvasStyle.h"
+#include "ui/drawing/canvas/ChartModel.h"
+#include "ui/drawing/canvas/PaneGeometry.h"
+#include "ui/drawing/canvas/TimeLabels.h"
+
+#include <vector>
+
+class QPainter;
+
+namespace talvo::canvas {
+
+struct PaneLayerInput {
+    const ChartModel& model;
+    int pane = 0;
+    const CanvasStyle& style;
+    const CanvasLayout& layout;
+    const std::vector<TimeTick>& timeTicks;
+    double pixelRatio = 1;
+};
+
+PaneGeometry makePaneGeometry(const ChartModel& model, const CanvasLayout& layout, int pane, double pixelRatio);
+
+// The painter is in device pixels (no scaling) with its origin at the top-left of the pane's row.
+void paintPaneLayer(QPainter& painter, const PaneLayerInput& input);
+
+// A label box on the price axis centred at y (logical pixels of the axis).
+void paintAxisLabel(QPainter& painter, const QRect& axis, double y, const QString& text, const QColor& background,
+                    const QColor& textColor);
+
+// Black or white, whichever reads better on `background`.
+QColor contrastingText(const QColor& background);
+
+// The minimum distance between price ticks for a font.
+int priceTickSpacingPx(const QFont& font);
+
+} // namespace talvo::canvas

@@ -1,0 +1,177 @@
+#include "ui/drawing/canvas/Series.h"
+
+#include <algorithm>
+
+namespace talvo::canvas {
+
+namespace {
+
+QColor recordColor(QRgb color, const QColor& fallback)
+{
+    return color == 0 ? fallback : QColor::fromRgba(color);
+}
+
+} // namespace
+
+Series::Series(SeriesId id, SeriesKind kind, int pane, SeriesObserver& observer)
+    : id_(id)
+    , kind_(kind)
+    , pane_(pane)
+    , observer_(observer)
+{
+    overlayScale_.setMargins(options_.overlayTopMargin, options_.overlayBottomMargin);
+}
+
+void Series::setOptions(const SeriesOptions& options)
+{
+    options_ = options;
+    overlayScale_.setMargins(options.overlayTopMargin, options.overlayBottomMargin);
+    notifyChanged();
+}
+
+PriceLineId Series::addPriceLine(const PriceLineOptions& line)
+{
+    const PriceLineId id = nextPriceLineId_++;
+    priceLines_[id] = line;
+    notifyChanged();
+    return id;
+}
+
+void Series::updatePriceLine(PriceLineId id, const PriceLineOptions& line)
+{
+    const auto it = priceLines_.find(id);
+    if (it == priceLines_.end())
+        return;
+    it->second = line;
+    notifyChanged();
+}
+
+void Series::removePriceLine(PriceLineId id)
+{
+    if (priceLines_.erase(id) > 0)
+        notifyChanged();
+}
+
+void Series::setMarkers(std::vector<SeriesMarker> markers)
+{
+    std::stable_sort(markers.begin(), markers.end(),
+                     [](const SeriesMarker& a, const SeriesMarker& b) { return a.time < b.time; });
+    markers_ = std::move(markers);
+    notifyChanged();
+}
+
+ValueRange Series::extentAt(int record) const
+{
+    const double value = valueAt(record);
+    return {value, value};
+}
+
+std::vector<TimeSec> Series::times() const
+{
+    std::vector<TimeSec> result;
+    result.reserve(std::size_t(size()));
+    for (int i = 0; i < size(); ++i)
+        result.push_back(timeAt(i));
+    return result;
+}
+
+void Series::notifyUpdate(UpdateResult result, TimeSec time)
+{
+    switch (result) {
+    case UpdateResult::Appended: notifyTimesAdded({time}); break;
+    case UpdateResult::Replaced: notifyChanged(); break;
+    case UpdateResult::IgnoredOlder: break;
+    }
+}
+
+CandleSeries::CandleSeries(SeriesId id, int pane, SeriesObserver& observer)
+    : RecordSeries(id, SeriesKind::Candlestick, pane, observer)
+{
+}
+
+void CandleSeries::setStyle(const CandleStyle& style)
+{
+    style_ = style;
+    notifyChanged();
+}
+
+double CandleSeries::valueAt(int record) const
+{
+    return data().at(record).close;
+}
+
+ValueRange CandleSeries::extentAt(int record) const
+{
+    const CandleRecord& candle = data().at(record);
+    return {candle.low, candle.high};
+}
+
+QColor CandleSeries::colorAt(int record) const
+{
+    return bodyColor(data().at(record));
+}
+
+QColor CandleSeries::bodyColor(const CandleRecord& candle) const
+{
+    return recordColor(candle.bodyColor, candle.close >= candle.open ? style_.upColor : style_.downColor);
+}
+
+QColor CandleSeries::borderColor(const CandleRecord& candle) const
+{
+    return recordColor(candle.borderColor, candle.close >= candle.open ? style_.upBorderColor : style_.downBorderColor);
+}
+
+QColor CandleSeries::wickColor(const CandleRecord& candle) const
+{
+    return recordColor(candle.wickColor, candle.close >= candle.open ? style_.upWickColor : style_.downWickColor);
+}
+
+HistogramSeries::HistogramSeries(SeriesId id, int pane, SeriesObserver& observer)
+    : RecordSeries(id, SeriesKind::Histogram, pane, observer)
+{
+}
+
+void HistogramSeries::setStyle(const HistogramStyle& style)
+{
+    style_ = style;
+    notifyChanged();
+}
+
+double HistogramSeries::valueAt(int record) const
+{
+    return data().at(record).value;
+}
+
+ValueRange HistogramSeries::extentAt(int record) const
+{
+    const double value = data().at(record).value;
+    return {std::min(value, style_.base), std::max(value, style_.base)};
+}
+
+QColor HistogramSeries::colorAt(int record) const
+{
+    return recordColor(data().at(record).color, style_.color);
+}
+
+LineSeries::LineSeries(SeriesId id, int pane, SeriesObserver& observer)
+    : RecordSeries(id, SeriesKind::Line, pane, observer)
+{
+}
+
+void LineSeries::setStyle(const LineStyle& style)
+{
+    style_ = style;
+    notifyChanged();
+}
+
+double LineSeries::valueAt(int record) const
+{
+    return data().at(record).value;
+}
+
+QColor LineSeries::colorAt(int) const
+{
+    return style_.color;
+}
+
+} // namespace talvo::canvas

@@ -1,0 +1,203 @@
+#pragma once
+// A series on a pane: its look, its data and the questions the canvas asks of it (values over a
+// range for autoscale, the last value, the value at a bar). Series are owned by the ChartModel.
+
+#include "ui/drawing/canvas/CanvasTypes.h"
+#include "ui/drawing/canvas/PriceScale.h"
+#include "ui/drawing/canvas/SeriesData.h"
+#include "ui/drawing/canvas/SeriesDecorations.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace talvo::canvas {
+
+class Series;
+
+// The model listens to its series so that the time scale and the redraw follow data changes.
+class SeriesObserver {
+public:
+    virtual ~SeriesObserver() = default;
+    virtual void seriesReset(const Series& series) = 0;
+    virtual void seriesTimesAdded(const Series& series, std::vector<TimeSec> sortedTimes) = 0;
+    virtual void seriesChanged(const Series& series) = 0;
+};
+
+struct SeriesOptions {
+    QString title;
+    bool visible = true;
+    // A label with the last value on the price axis, and a line across the pane at it.
+    bool lastValueVisible = true;
+    bool lastValueLineVisible = false;
+    bool affectsAutoscale = true;
+    // An overlay series has its own autoscaled scale over the pane (volume under the candles, say),
+    // with these margins, and no labels on the pane's axis.
+    bool overlay = false;
+    double overlayTopMargin = 0.8;
+    double overlayBottomMargin = 0;
+};
+
+class Series {
+public:
+    Series(SeriesId id, SeriesKind kind, int pane, SeriesObserver& observer);
+    virtual ~Series() = default;
+    Series(const Series&) = delete;
+    Series& operator=(const Series&) = delete;
+
+    SeriesId id() const { return id_; }
+    SeriesKind kind() const { return kind_; }
+    int pane() const { return pane_; }
+
+    const SeriesOptions& options() const { return options_; }
+    void setOptions(const SeriesOptions& options);
+
+    PriceLineId addPriceLine(const PriceLineOptions& line);
+    void updatePriceLine(PriceLineId id, const PriceLineOptions& line);
+    void removePriceLine(PriceLineId id);
+    const std::map<PriceLineId, PriceLineOptions>& priceLines() const { return priceLines_; }
+
+    // Markers are kept sorted by time (stable, so stacking follows the given order).
+    void setMarkers(std::vector<SeriesMarker> markers);
+    const std::vector<SeriesMarker>& markers() const { return markers_; }
+
+    // Record access for the painters and the hit-testing, in record order.
+    virtual int size() const = 0;
+    virtual TimeSec timeAt(int record) const = 0;
+    virtual int lowerBound(TimeSec time) const = 0;
+    // The value the series shows at a record (close for candles); NaN for whitespace.
+    virtual double valueAt(int record) const = 0;
+    // The vertical extent of a record (high and low for candles).
+    virtual ValueRange extentAt(int record) const;
+    virtual QColor colorAt(int record) const = 0;
+    std::vector<TimeSec> times() const;
+
+    // The scale of an overlay series (kept up to date by the model).
+    PriceScale& overlayScale() { return overlayScale_; }
+    const PriceScale& overlayScale() const { return overlayScale_; }
+
+protected:
+    void notifyReset() { observer_.seriesReset(*this); }
+    void notifyTimesAdded(std::vector<TimeSec> times) { observer_.seriesTimesAdded(*this, std::move(times)); }
+    void notifyChanged() { observer_.seriesChanged(*this); }
+    // Appending a newer record adds a time; replacing the newest only redraws.
+    void notifyUpdate(UpdateResult result, TimeSec time);
+
+private:
+    SeriesId id_;
+    SeriesKind kind_;
+    int pane_;
+    SeriesObserver& observer_;
+    SeriesOptions options_;
+    std::map<PriceLineId, PriceLineOptions> priceLines_;
+    PriceLineId nextPriceLineId_ = 1;
+    std::vector<SeriesMarker> markers_;
+    PriceScale overlayScale_;
+};
+
+// Shared plumbing of the three series kinds over their record type.
+template <class Record> class RecordSeries : public Series {
+public:
+    using Series::Series;
+
+    const SeriesData<Record>& data() const { return data_; }
+    void setData(std::vector<Record> records)
+    {
+        data_.reset(std::move(records));
+        notifyReset();
+    }
+    // The live edit: replaces the newest record or appends a newer one; an older one is ignored.
+    UpdateResult update(const Record& record)
+    {
+        const UpdateResult result = data_.update(record);
+        notifyUpdate(result, record.time);
+        return result;
+    }
+    // Adds older records in front; returns how many were taken.
+    int prepend(std::vector<Record> page)
+    {
+        const std::vector<Record> taken = data_.prepend(std::move(page));
+        std::vector<TimeSec> times;
+        times.reserve(taken.size());
+        for (const Record& record : taken)
+            times.push_back(record.time);
+        notifyTimesAdded(std::move(times));
+        return static_cast<int>(taken.size());
+    }
+
+    int size() const override { return data_.size(); }
+    TimeSec timeAt(int record) const override { return data_.at(record).time; }
+    int lowerBound(TimeSec time) const override { return data_.lowerBound(time); }
+
+private:
+    SeriesData<Record> data_;
+};
+
+struct CandleStyle {
+    QColor upColor{0x26, 0xa6, 0x9a};
+    QColor downColor{0xef, 0x53, 0x50};
+    QColor upBorderColor{0x26, 0xa6, 0x9a};
+    QColor downBorderColor{0xef, 0x53, 0x50};
+    QColor upWickColor{0x26, 0xa6, 0x9a};
+    QColor downWickColor{0xef, 0x53, 0x50};
+    bool borderVisible = true;
+    bool wickVisible = true;
+};
+
+class CandleSeries final : public RecordSeries<CandleRecord> {
+public:
+    CandleSeries(SeriesId id, int pane, SeriesObserver& observer);
+    const CandleStyle& style() const { return style_; }
+    void setStyle(const CandleStyle& style);
+
+    double valueAt(int record) const override;
+    ValueRange extentAt(int record) const override;
+    QColor colorAt(int record) const override;
+    QColor bodyColor(const CandleRecord& candle) const;
+    QColor borderColor(const CandleRecord& candle) const;
+    QColor wickColor(const CandleRecord& candle) const;
+
+private:
+    CandleStyle style_;
+};
+
+struct HistogramStyle {
+    QColor color{0x26, 0xa6, 0x9a};
+    // The value the columns grow from.
+    double base = 0;
+};
+
+class HistogramSeries final : public RecordSeries<HistogramRecord> {
+public:
+    HistogramSeries(SeriesId id, int pane, SeriesObserver& observer);
+    const HistogramStyle& style() const { return style_; }
+    void setStyle(const HistogramStyle& style);
+
+    double valueAt(int record) const override;
+    ValueRange extentAt(int record) const override;
+    QColor colorAt(int record) const override;
+
+private:
+    HistogramStyle style_;
+};
+
+struct LineStyle {
+    QColor color{0x21, 0x96, 0xf3};
+    double widthPx = 1;
+    LineDash dash = LineDash::Solid;
+};
+
+class LineSeries final : public RecordSeries<LineRecord> {
+public:
+    LineSeries(SeriesId id, int pane, SeriesObserver& observer);
+    const LineStyle& style() const { return style_; }
+    void setStyle(const LineStyle& style);
+
+    double valueAt(int record) const override;
+    QColor colorAt(int record) const override;
+
+private:
+    LineStyle style_;
+};
+
+} // namespace talvo::canvas

@@ -1,0 +1,85 @@
+#pragma once
+// The records of one series, kept sorted by time, with the cheap edits live data needs:
+// replace or append the newest record, prepend an older page. A deque grows at its front
+// without moving the rest, so a prepended page costs in proportion to the page.
+
+#include "ui/drawing/canvas/CanvasTypes.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+namespace talvo::canvas {
+
+enum class UpdateResult { Replaced, Appended, IgnoredOlder };
+
+template <class Record> class SeriesData final {
+public:
+    const std::deque<Record>& records() const { return records_; }
+    int size() const { return static_cast<int>(records_.size()); }
+    bool empty() const { return records_.empty(); }
+    const Record& at(int index) const { return records_[std::size_t(index)]; }
+    const Record& back() const { return records_.back(); }
+
+    // Sorts unsorted input; of records sharing a time the last one given wins.
+    void reset(std::vector<Record> records)
+    {
+        sortByTime(records);
+        records_.assign(records.begin(), records.end());
+    }
+
+    // Replaces the newest record when the time matches, appends a newer one, ignores an older one.
+    UpdateResult update(const Record& record)
+    {
+        if (records_.empty() || record.time > records_.back().time) {
+            records_.push_back(record);
+            return UpdateResult::Appended;
+        }
+        if (record.time == records_.back().time) {
+            records_.back() = record;
+            return UpdateResult::Replaced;
+        }
+        return UpdateResult::IgnoredOlder;
+    }
+
+    // Puts the records older than the oldest one in front and returns them (sorted).
+    std::vector<Record> prepend(std::vector<Record> page)
+    {
+        sortByTime(page);
+        if (!records_.empty())
+            page.erase(std::lower_bound(page.begin(), page.end(), records_.front().time, timeBefore), page.end());
+        records_.insert(records_.begin(), page.begin(), page.end());
+        return page;
+    }
+
+    int lowerBound(TimeSec time) const
+    {
+        return static_cast<int>(std::lower_bound(records_.begin(), records_.end(), time, timeBefore) -
+                                records_.begin());
+    }
+
+private:
+    static bool timeBefore(const Record& record, TimeSec time) { return record.time < time; }
+
+    static void sortByTime(std::vector<Record>& records)
+    {
+        const auto notAscending = [](const Record& a, const Record& b) { return a.time >= b.time; };
+        if (std::adjacent_find(records.begin(), records.end(), notAscending) == records.end())
+            return;
+        std::stable_sort(records.begin(), records.end(),
+                         [](const Record& a, const Record& b) { return a.time < b.time; });
+        std::vector<Record> kept;
+        kept.reserve(records.size());
+        for (const Record& record : records) {
+            if (!kept.empty() && kept.back().time == record.time)
+                kept.back() = record;
+            else
+                kept.push_back(record);
+        }
+        records = std::move(kept);
+    }
+
+    std::deque<Record> records_;
+};
+
+} // namespace talvo::canvas

@@ -1,0 +1,133 @@
+#include "ui/drawing/canvas/SeriesPainter.h"
+
+#include "ui/drawing/canvas/LineStroker.h"
+#include "ui/drawing/canvas/VisibleRecords.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <vector>
+
+namespace talvo::canvas {
+
+namespace {
+
+int snap(double logical, double ratio)
+{
+    return int(std::lround(logical * ratio));
+}
+
+void paintCandles(QPainter& painter, const CandleSeries& series, const PaneGeometry& g)
+{
+    const double h = g.horizontalPixelRatio;
+    const double v = g.verticalPixelRatio;
+    const BarWidths widths = barWidths(g.timeScale->barSpacing(), h);
+    const CandleStyle& style = series.style();
+    const bool bordered = style.borderVisible && widths.body > 2;
+    const int border = std::max(1, int(std::floor(h)));
+    forEachRecordIn(series.data().records(), g.timeScale->times(), g.visibleIndexes(),
+                    [&](const CandleRecord& candle, int index) {
+                        if (!std::isfinite(candle.open + candle.high + candle.low + candle.close))
+                            return;
+                        const int centre = snap(g.xOfIndex(index), h);
+                        const int high = snap(g.yOfValue(candle.high), v);
+                        const int low = snap(g.yOfValue(candle.low), v);
+                        const int top = snap(g.yOfValue(std::max(candle.open, candle.close)), v);
+                        const int bottom = std::max(top + 1, snap(g.yOfValue(std::min(candle.open, candle.close)), v));
+                        const QRect wick(centre - widths.wick / 2, high, widths.wick, std::max(1, low - high));
+                        // A bar no wider than its wick is drawn as one stroke in the body colour.
+                        if (widths.body <= widths.wick) {
+                            painter.fillRect(wick, series.bodyColor(candle));
+                            return;
+                        }
+                        if (style.wickVisible)
+                            painter.fillRect(wick, series.wickColor(candle));
+                        const QRect body(centre - widths.body / 2, top, widths.body, bottom - top);
+                        const QRect inner = body.adjusted(border, border, -border, -border);
+                        if (bordered && inner.isValid()) {
+                            painter.fillRect(body, series.borderColor(candle));
+                            painter.fillRect(inner, series.bodyColor(candle));
+                        } else {
+                            painter.fillRect(body, series.bodyColor(candle));
+                        }
+                    });
+}
+
+void paintHistogram(QPainter& painter, const HistogramSeries& series, const PaneGeometry& g)
+{
+    const double h = g.horizontalPixelRatio;
+    const double v = g.verticalPixelRatio;
+    const BarWidths widths = barWidths(g.timeScale->barSpacing(), h);
+    const int base = snap(g.yOfValue(series.style().base), v);
+    forEachRecordIn(series.data().records(), g.timeScale->times(), g.visibleIndexes(),
+                    [&](const HistogramRecord& column, int index) {
+                        if (!std::isfinite(column.value))
+                            return;
+                        const int centre = snap(g.xOfIndex(index), h);
+                        const int y = snap(g.yOfValue(column.value), v);
+                        const int top = std::min(y, base);
+                        const int height = std::max(1, std::abs(base - y));
+                        const QColor color = column.color == 0 ? series.style().color : QColor::fromRgba(column.color);
+                        painter.fillRect(QRect(centre - widths.body / 2, top, widths.body, height), color);
+                    });
+}
+
+void paintLine(QPainter& painter, const LineSeries& series, const PaneGeometry& g)
+{
+    const double h = g.horizontalPixelRatio;
+    const double v = g.verticalPixelRatio;
+    const LineStyle& style = series.style();
+    const double widthPx = std::max(1.0, std::round(style.widthPx * h));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    std::vector<QPointF> run;
+    const auto flush = [&] {
+        strokePolyline(painter, run, style.color, widthPx, style.dash);
+        run.clear();
+    };
+    forEachRecordIn(series.data().records(), g.timeScale->times(), g.visibleIndexes(),
+                    [&](const LineRecord& point, int index) {
+                        if (!std::isfinite(point.value)) {
+                            flush();
+                            return;
+                        }
+                        run.emplace_back(g.xOfIndex(index) * h, g.yOfValue(point.value) * v);
+                    });
+    flush();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+} // namespace
+
+BarWidths barWidths(double barSpacing, double pixelRatio)
+{
+    BarWidths widths;
+    widths.wick = std::max(1, int(std::floor(pixelRatio)));
+    widths.body = std::max(1, int(std::floor(barSpacing * 0.8 * pixelRatio)));
+    // Same parity as the wick keeps the wick centred on the body.
+    if (widths.body > widths.wick && (widths.body - widths.wick) % 2 != 0)
+        --widths.body;
+    return widths;
+}
+
+QPen dashedPen(const QColor& color, double widthPx, LineDash dash)
+{
+    QPen pen(color, widthPx);
+    pen.setCapStyle(Qt::FlatCap);
+    const std::vector<double> pattern = dashPattern(dash);
+    if (!pattern.empty())
+        pen.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
+    return pen;
+}
+
+void paintSeries(QPainter& painter, const Series& series, const PaneGeometry& geometry)
+{
+    if (!series.options().visible)
+        return;
+    switch (series.kind()) {
+    case SeriesKind::Candlestick: paintCandles(painter, static_cast<const CandleSeries&>(series), geometry); break;
+    case SeriesKind::Histogram: paintHistogram(painter, static_cast<const HistogramSeries&>(series), geometry); break;
+    case SeriesKind::Line: paintLine(painter, static_cast<const LineSeries&>(series), geometry); break;
+    }
+}
+
+} // namespace talvo::canvas
