@@ -1,6 +1,7 @@
 #include "ui/drawing/canvas/PaneRenderer.h"
 
 #include "ui/drawing/canvas/MarkerPainter.h"
+#include "ui/drawing/canvas/RasterFill.h"
 #include "ui/drawing/canvas/SeriesPainter.h"
 
 #include <QFontMetrics>
@@ -24,7 +25,7 @@ void paintGrid(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& 
     const int lineWidth = std::max(1, int(std::floor(ratio)));
     if (in.style.verticalGrid) {
         for (const TimeTick& tick : in.timeTicks)
-            painter.fillRect(QRect(snap(tick.x, ratio), 0, lineWidth, bitmap.height()), in.style.grid);
+            fillRectFast(painter, QRect(snap(tick.x, ratio), 0, lineWidth, bitmap.height()), in.style.grid);
     }
     if (in.style.horizontalGrid) {
         for (const double value : g.priceScale->ticks(priceTickSpacingPx(in.style.axisFont)))

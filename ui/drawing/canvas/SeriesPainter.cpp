@@ -1,6 +1,7 @@
 #include "ui/drawing/canvas/SeriesPainter.h"
 
 #include "ui/drawing/canvas/LineStroker.h"
+#include "ui/drawing/canvas/RasterFill.h"
 #include "ui/drawing/canvas/VisibleRecords.h"
 
 #include <QPainter>
@@ -37,18 +38,18 @@ void paintCandles(QPainter& painter, const CandleSeries& series, const PaneGeome
                         const QRect wick(centre - widths.wick / 2, high, widths.wick, std::max(1, low - high));
                         // A bar no wider than its wick is drawn as one stroke in the body colour.
                         if (widths.body <= widths.wick) {
-                            painter.fillRect(wick, series.bodyColor(candle));
+                            fillRectFast(painter, wick, series.bodyColor(candle));
                             return;
                         }
                         if (style.wickVisible)
-                            painter.fillRect(wick, series.wickColor(candle));
+                            fillRectFast(painter, wick, series.wickColor(candle));
                         const QRect body(centre - widths.body / 2, top, widths.body, bottom - top);
                         const QRect inner = body.adjusted(border, border, -border, -border);
                         if (bordered && inner.isValid()) {
-                            painter.fillRect(body, series.borderColor(candle));
-                            painter.fillRect(inner, series.bodyColor(candle));
+                            fillRectFast(painter, body, series.borderColor(candle));
+                            fillRectFast(painter, inner, series.bodyColor(candle));
                         } else {
-                            painter.fillRect(body, series.bodyColor(candle));
+                            fillRectFast(painter, body, series.bodyColor(candle));
                         }
                     });
 }
@@ -68,7 +69,7 @@ void paintHistogram(QPainter& painter, const HistogramSeries& series, const Pane
                         const int top = std::min(y, base);
                         const int height = std::max(1, std::abs(base - y));
                         const QColor color = column.color == 0 ? series.style().color : QColor::fromRgba(column.color);
-                        painter.fillRect(QRect(centre - widths.body / 2, top, widths.body, height), color);
+                        fillRectFast(painter, QRect(centre - widths.body / 2, top, widths.body, height), color);
                     });
 }
 
