@@ -1,0 +1,27 @@
+// Runs the market data test classes in one executable.
+
+#include "CandleConversionTest.h"
+#include "CoverageTest.h"
+#include "IndicatorConversionTest.h"
+#include "MarketApiTest.h"
+#include "RecordsTest.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    RecordsTest records;
+    failures += QTest::qExec(&records, argc, argv);
+    CandleConversionTest candles;
+    failures += QTest::qExec(&candles, argc, argv);
+    IndicatorConversionTest indicators;
+    failures += QTest::qExec(&indicators, argc, argv);
+    CoverageTest coverage;
+    failures += QTest::qExec(&coverage, argc, argv);
+    MarketApiTest api;
+    failures += QTest::qExec(&api, argc, argv);
+    return failures == 0 ? 0 : 1;
+}
