@@ -19,8 +19,14 @@ endif()
 
 # Build-time configuration every layer may read (service origins, version).
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildConfig.h.in ${PROJECT_BINARY_DIR}/generated/BuildConfig.h @ONLY)
+add_custom_target(talvo_build_revision
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+            -DOUTPUT=${PROJECT_BINARY_DIR}/generated/BuildRevision.h -P ${PROJECT_SOURCE_DIR}/cmake/BuildRevision.cmake
+    BYPRODUCTS ${PROJECT_BINARY_DIR}/generated/BuildRevision.h
+    COMMENT "Reading the source revision")
 add_library(talvo_build_config INTERFACE)
 target_include_directories(talvo_build_config INTERFACE ${PROJECT_BINARY_DIR}/generated)
+add_dependencies(talvo_build_config talvo_build_revision)
 
 # Sources listed but not (yet) on disk are left out with a warning, so a folder that is being
 # written does not stop everyone else's configure; ./test.sh fails on that warning.

@@ -1,0 +1,193 @@
+// The frame end to end over a scripted service: the guard, the shell for each role, the theme
+// and the build stamp switch.
+
+#include "tests/support/ScriptedTransport.h"
+#include "ui/core/ManualTimers.h"
+#include "ui/core/MemoryLocalStore.h"
+#include "ui/core/NetworkStatus.h"
+#include "ui/frame/AppFrame.h"
+#include "ui/frame/NavRail.h"
+#include "ui/frame/Router.h"
+#include "ui/frame/Shell.h"
+#include "ui/frame/StatusBar.h"
+#include "ui/frame/StatusSlot.h"
+#include "ui/frame/TopBar.h"
+#include "ui/i18n/Localisation.h"
+#include "ui/widgets/ThemeManager.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace talvo;
+using namespace talvo::frame;
+
+namespace {
+
+QByteArray userJson(const QString& role)
+{
+    return QJsonDocument(QJsonObject{{"id", 1},
+                                     {"email", "anna.kovacs@talvo.dev"},
+                                     {"role", role},
+                                     {"plan", "Pro"},
+                                     {"locale", "en"},
+                                     {"token_expires_in_s", 7200},
+                                     {"token_age_s", 0}})
+        .toJson(QJsonDocument::Compact);
+}
+
+struct FrameFixture {
+    core::ManualTimers timers;
+    core::MemoryLocalStore store;
+    core::ManualNetworkStatus network;
+    testing::ScriptedTransport transport;
+    std::unique_ptr<AppFrame> frame;
+    QString meAnswer; // "" keeps /me pending; "401"; else a role
+
+    void start(const QString& at)
+    {
+        transport.setAutoAnswer([this](const net::HttpRequest& request) -> net::HttpResult {
+            const QString path = request.url.path();
+            if (path.endsWith(QStringLiteral("/meta/build")))
+                return net::HttpAnswer{200, {}, {}, R"({"api":{},"markets":[]})"};
+            if (path.endsWith(QStringLiteral("/me")) && meAnswer == QStringLiteral("401"))
+                return net::HttpAnswer{401, {}, {}, {}};
+            if (path.endsWith(QStringLiteral("/me")))
+                return net::HttpAnswer{200, {}, {}, userJson(meAnswer)};
+            return net::HttpAnswer{404, {}, {}, {}};
+        });
+        if (meAnswer.isEmpty())
+            transport.setAutoAnswer({});
+        frame = std::make_unique<AppFrame>(AppFrameConfig{timers,
+                                                          store,
+                                                          network,
+                                                          transport,
+                                                          net::BuildKind::Desktop,
+                                                          {},
+                                                          QStringLiteral("http://127.0.0.1:8080/api/v1"),
+                                                          {}});
+        frame->resize(1440, 900);
+        frame->show();
+        frame->start(at);
+    }
+    QString path() const { return frame->services().router.current().toString(); }
+};
+
+} // namespace
+
+class AppFrameTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { i18n::setLocale(QStringLiteral("en")); }
+
+    void waitsForTheSessionThenSignsOut()
+    {
+        FrameFixture f;
+        f.start(QStringLiteral("/account/security"));
+        QVERIFY(!f.frame->shell());
+        QVERIFY(!f.frame->currentPage()); // the guard's card
+        f.transport.answer(401);
+        QCOMPARE(f.path(), QStringLiteral("/login?next=%2Faccount%2Fsecurity"));
+        QVERIFY(!f.frame->shell());
+    }
+
+    void userGetsTheShellWithThreeEntries()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/"));
+        QCOMPARE(f.path(), QStringLiteral("/chart"));
+        QVERIFY(f.frame->shell());
+        QCOMPARE(f.frame->shell()->rail()->entryTargets(), (QStringList{"/chart", "/account", "/developer"}));
+        QCOMPARE(f.frame->shell()->topBar()->avatar()->text(), QStringLiteral("AK"));
+        f.frame->services().router.navigate(QStringLiteral("/admin/users"));
+        QCOMPARE(f.path(), QStringLiteral("/chart"));
+    }
+
+    void adminGetsTheAdminEntry()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("admin");
+        f.start(QStringLiteral("/admin"));
+        QCOMPARE(f.path(), QStringLiteral("/admin/sources"));
+        QCOMPARE(f.frame->shell()->rail()->entryTargets().last(), QStringLiteral("/admin"));
+    }
+
+    void railStateIsRemembered()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/chart"));
+        NavRail* rail = f.frame->shell()->rail();
+        QCOMPARE(rail->width(), NavRail::kCollapsedPx);
+        rail->findChild<QToolButton*>(QStringLiteral("navToggle"))->click();
+        QCOMPARE(rail->width(), NavRail::kExpandedPx);
+        QCOMPARE(f.store.text(QStringLiteral("talvo.nav.open")).value(), QStringLiteral("true"));
+    }
+
+    void themeSwitchRestylesAndIsStored()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/chart"));
+        QCOMPARE(f.store.text(QStringLiteral("talvo.theme")).value(), QStringLiteral("dark"));
+        QCOMPARE(f.frame->palette().color(QPalette::Window), QColor(0x0b, 0x0d, 0x10));
+        f.frame->services().theme.toggle();
+        QCOMPARE(f.store.text(QStringLiteral("talvo.theme")).value(), QStringLiteral("light"));
+        QCOMPARE(f.frame->palette().color(QPalette::Window), QColor(0xf4, 0xf4, 0xf2));
+    }
+
+    void statusSlotClaimsHideTheConnectionItem()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/chart"));
+        StatusBar* bar = f.frame->shell()->statusBar();
+        QVERIFY(bar->connectionLabel()->isVisible());
+        QCOMPARE(bar->connectionLabel()->text(), QStringLiteral("Connected"));
+        f.network.setOnline(false);
+        QCOMPARE(bar->connectionLabel()->text(), QStringLiteral("Offline"));
+        QLabel chip(QStringLiteral("live"));
+        f.frame->services().statusSlot.claim(&chip);
+        QVERIFY(!bar->connectionLabel()->isVisible());
+        f.frame->services().statusSlot.release(&chip);
+        QVERIFY(bar->connectionLabel()->isVisible());
+        QVERIFY(!bar->serverSwitch()); // one allowed host (or none): no switch
+    }
+
+    void hiddenBuildStampAsksNothing()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.store.setJson(QStringLiteral("talvo.build.hide"), true);
+        f.start(QStringLiteral("/chart"));
+        f.timers.advance(3'600'000);
+        for (int i = 0; i < f.transport.sentCount(); ++i)
+            QVERIFY(f.transport.pathOf(i) != QStringLiteral("/meta/build"));
+        QVERIFY(!f.frame->shell()->statusBar()->buildStamp());
+    }
+
+    void buildStampAsksWhenShown()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/chart"));
+        bool asked = false;
+        for (int i = 0; i < f.transport.sentCount(); ++i)
+            asked = asked || f.transport.pathOf(i) == QStringLiteral("/meta/build");
+        QVERIFY(asked);
+        QVERIFY(f.frame->shell()->statusBar()->buildStamp()->text().startsWith(QStringLiteral("app ")));
+    }
+};
+
+int runAppFrameTests(int argc, char** argv)
+{
+    AppFrameTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_frame.moc"

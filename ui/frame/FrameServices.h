@@ -1,0 +1,48 @@
+#pragma once
+// What the frame hands every page: the process-wide services, by reference. The frame owns
+// them; a page never outlives the frame.
+
+#include "ui/net/BuildKind.h"
+
+#include <QStringList>
+
+namespace talvo::core {
+class AppEvents;
+class LocalStore;
+class NetworkStatus;
+class Timers;
+} // namespace talvo::core
+namespace talvo::net {
+class RateLimitCountdown;
+class ServiceClient;
+class Session;
+} // namespace talvo::net
+namespace talvo::widgets {
+class ThemeManager;
+class Toasts;
+} // namespace talvo::widgets
+
+namespace talvo::frame {
+
+class ExternalLinks;
+class Router;
+class StatusSlot;
+
+struct FrameServices final {
+    core::Timers& timers;
+    core::LocalStore& store;
+    core::AppEvents& events;
+    core::NetworkStatus& network;
+    net::ServiceClient& client;
+    net::Session& session;
+    net::RateLimitCountdown& countdown;
+    widgets::ThemeManager& theme;
+    widgets::Toasts& toasts;
+    Router& router;
+    ExternalLinks& links;
+    StatusSlot& statusSlot;
+    net::BuildKind build;
+    QStringList allowedHosts;
+};
+
+} // namespace talvo::frame
