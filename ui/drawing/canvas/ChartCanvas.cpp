@@ -80,6 +80,9 @@ HitInfo ChartCanvas::hitTest(QPointF point) const
 void ChartCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // Qt repeats resize events for hidden widgets (each grab sends one); only a new size counts.
+    if (size() == layout_.size && !layoutDirty_)
+        return;
     layoutDirty_ = true;
     relayout();
     model_.invalidate(RedrawLevel::Full);
