@@ -1,7 +1,9 @@
 // Runs the indicator model's test classes in one executable.
 
+#include "tst_catalog.h"
 #include "tst_coderules.h"
 #include "tst_forward.h"
+#include "tst_forwardlines.h"
 #include "tst_panes.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,14 @@ int main(int argc, char** argv)
     }
     {
         ForwardTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ForwardLinesTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        CatalogTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
     return failures == 0 ? 0 : 1;

@@ -3,7 +3,8 @@
 #include "EnglishTexts.h"
 #include "ui/indicators/CodeRules.h"
 #include "ui/indicators/IndicatorGroups.h"
-#include "ui/indicators/OwnPeriod.h"
+#include "ui/indicators/MinutesLabel.h"
+#include "ui/market/Instrument.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -244,12 +245,12 @@ void CodeRulesTest::ownPeriods()
 {
     QFETCH(QString, tf);
     QFETCH(OptionalNumber, minutes);
-    QCOMPARE(ownPeriodMinutes(tf), minutes);
-    QCOMPARE(ownPeriodMinutes(QJsonValue(tf)), minutes);
+    QCOMPARE(talvo::market::ownPeriodMinutes(QJsonValue(tf)), minutes);
 }
 
 void CodeRulesTest::ownPeriodFromJsonNumber()
 {
+    using talvo::market::ownPeriodMinutes;
     QCOMPARE(ownPeriodMinutes(QJsonValue(240)), OptionalNumber(240));
     QCOMPARE(ownPeriodMinutes(QJsonValue(0)), OptionalNumber());
     QCOMPARE(ownPeriodMinutes(QJsonValue(-15)), OptionalNumber());

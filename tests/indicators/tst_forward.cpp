@@ -2,8 +2,8 @@
 
 #include "EnglishTexts.h"
 #include "ui/indicators/ForwardPrefs.h"
-#include "ui/indicators/ForwardRequest.h"
 #include "ui/indicators/ForwardSpec.h"
+#include "ui/market/ForwardSyntax.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +12,11 @@
 using namespace talvo::indicators;
 
 namespace {
+
+QString leadRuns(const QList<int>& leads)
+{
+    return talvo::market::leadsText(std::vector<int>(leads.begin(), leads.end()));
+}
 
 QList<int> range(int from, int to)
 {
@@ -262,23 +267,4 @@ void ForwardTest::targetTimes()
     const ForwardSpec dema = specOf("DEMA-4a");
     QCOMPARE(forwardTargetTime(1'000'000, 3, dema, DrawAt::Target), 1'000'000);
     QCOMPARE(forwardTargetTime(1'000'000, 3, dema, DrawAt::Forecast), 1'000'000 + 3 * 240 * 60);
-}
-
-void ForwardTest::leadRunSyntax_data()
-{
-    QTest::addColumn<QList<int>>("leads");
-    QTest::addColumn<QString>("runs");
-    QTest::newRow("mixed") << QList<int>{0, 1, 2, 3, 5, 7, 8} << "0-3.5.7-8";
-    QTest::newRow("unsorted with duplicates") << QList<int>{3, 1, 2, 2, 9} << "1-3.9";
-    QTest::newRow("single") << QList<int>{4} << "4";
-    QTest::newRow("empty") << QList<int>{} << "";
-}
-
-void ForwardTest::leadRunSyntax()
-{
-    QFETCH(QList<int>, leads);
-    QFETCH(QString, runs);
-    QCOMPARE(leadRuns(leads), runs);
-    QVERIFY(leadsCover(leads + QList<int>{42}, leads));
-    QVERIFY(!leadsCover(leads, leads + QList<int>{42}));
 }

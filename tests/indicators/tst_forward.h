@@ -27,6 +27,4 @@ private slots:
     void lineKeys();
     void captions();
     void targetTimes();
-    void leadRunSyntax_data();
-    void leadRunSyntax();
 };

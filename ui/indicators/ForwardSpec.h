@@ -3,6 +3,8 @@
 // length of one period, the first and last lead, the ladder of leads offered, and the lead's line
 // key, alpha and caption.
 
+#include "ui/market/ChartStore.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,7 +12,8 @@
 
 namespace talvo::indicators {
 
-enum class DrawAt { Target, Forecast };
+// Where a forward point is drawn: at the candle it predicted, or where the prediction was made.
+using DrawAt = market::ForwardAt;
 
 struct ForwardSpec final {
     int f = 0;       // the prediction's length in the indicator's own periods

@@ -2,7 +2,7 @@
 
 #include "ui/indicators/CodeRules.h"
 #include "ui/indicators/IndicatorGroups.h"
-#include "ui/indicators/OwnPeriod.h"
+#include "ui/indicators/MinutesLabel.h"
 
 #include <algorithm>
 
