@@ -39,7 +39,9 @@ public:
         };
         addPoints(upper_, true);
         addPoints(lower_, false);
-        painter.setRenderHint(QPainter::Antialiasing, true);
+        // Antialiasing a long polygon costs the raster engine several times more than the fill;
+        // a faint band does not show the difference.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color_);
         painter.drawPolygon(polygon);
