@@ -1,0 +1,221 @@
+// Toasts, copy button, dialog, segmented control and language switch.
+
+#include "ui/core/ManualTimers.h"
+#include "ui/core/MemoryLocalStore.h"
+#include "ui/i18n/Localisation.h"
+#include "ui/widgets/CopyButton.h"
+#include "ui/widgets/Dialog.h"
+#include "ui/widgets/LabelledField.h"
+#include "ui/widgets/LanguageSwitch.h"
+#include "ui/widgets/SegmentedControl.h"
+#include "ui/widgets/Toasts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace talvo;
+using namespace talvo::widgets;
+
+class ControlTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { i18n::setLocale(QStringLiteral("en")); }
+    void cleanup() { i18n::setLocale(QStringLiteral("en")); }
+    void aFifthToastPushesOutTheOldest();
+    void toastsExpireAfterFourSeconds();
+    void toastsStandBottomRight();
+    void copyShowsCheckMarkFor1600Ms();
+    void dialogFocusesFirstControlTrapsTabAndRestoresFocus();
+    void disabledSegmentIsNeverPressed();
+    void languageSwitchStoresAndFollowsTheLocale();
+    void fieldErrorWinsOverHint();
+};
+
+void ControlTest::aFifthToastPushesOutTheOldest()
+{
+    QWidget host;
+    core::ManualTimers timers;
+    Toasts toasts(&host, timers);
+    for (int i = 1; i <= 4; ++i)
+        toasts.show(QStringLiteral("t%1").arg(i));
+    QCOMPARE(toasts.count(), 4);
+    toasts.show(QStringLiteral("t5"), ToastKind::Error);
+    QCOMPARE(toasts.texts(), QStringList({"t2", "t3", "t4", "t5"}));
+    QCOMPARE(timers.pending(), 4); // the dropped toast's timer is gone too
+}
+
+void ControlTest::toastsExpireAfterFourSeconds()
+{
+    QWidget host;
+    core::ManualTimers timers;
+    Toasts toasts(&host, timers);
+    toasts.show(QStringLiteral("first"));
+    timers.advance(2500);
+    toasts.show(QStringLiteral("second"), ToastKind::Warn);
+    timers.advance(1499);
+    QCOMPARE(toasts.count(), 2);
+    timers.advance(1);
+    QCOMPARE(toasts.texts(), QStringList({"second"}));
+    timers.advance(2499);
+    QCOMPARE(toasts.count(), 1);
+    timers.advance(1);
+    QCOMPARE(toasts.count(), 0);
+    QVERIFY(toasts.container()->isHidden());
+}
+
+void ControlTest::toastsStandBottomRight()
+{
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    core::ManualTimers timers;
+    Toasts toasts(&host, timers);
+    toasts.show(QStringLiteral("Saved"));
+    const QRect placed = toasts.container()->geometry();
+    QCOMPARE(placed.width(), 360);
+    QCOMPARE(placed.x() + placed.width(), 800 - 16);
+    QCOMPARE(placed.y() + placed.height(), 600 - 40);
+    QVERIFY(placed.height() > 20);
+    host.resize(1000, 700);
+    const QRect moved = toasts.container()->geometry();
+    QCOMPARE(moved.x() + moved.width(), 1000 - 16);
+    QCOMPARE(moved.y() + moved.height(), 700 - 40);
+}
+
+void ControlTest::copyShowsCheckMarkFor1600Ms()
+{
+    core::ManualTimers timers;
+    CopyButton button(timers);
+    button.setTextToCopy(QStringLiteral("sk_live_123"));
+    QCOMPARE(button.text(), QStringLiteral("Copy"));
+    QSignalSpy copied(&button, &CopyButton::copied);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(copied.count(), 1);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("sk_live_123"));
+    QCOMPARE(button.text(), QStringLiteral("Copied"));
+    timers.advance(1000);
+    button.copy(); // a second copy starts the 1,600 ms again
+    timers.advance(1599);
+    QCOMPARE(button.text(), QStringLiteral("Copied"));
+    timers.advance(1);
+    QCOMPARE(button.text(), QStringLiteral("Copy"));
+    button.setLabel([] { return QStringLiteral("Copy key"); });
+    QCOMPARE(button.text(), QStringLiteral("Copy key"));
+    QCOMPARE(timers.pending(), 0);
+}
+
+void ControlTest::dialogFocusesFirstControlTrapsTabAndRestoresFocus()
+{
+    QWidget window;
+    window.resize(900, 700);
+    auto* before = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+
+    Dialog dialog(&window);
+    dialog.setTitle([] { return QStringLiteral("Rename"); });
+    auto* body = new QWidget;
+    auto* first = new QLineEdit(body);
+    auto* second = new QLineEdit(body);
+    auto* layout = new QVBoxLayout(body);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    dialog.setBody(body);
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    dialog.addAction(save);
+    QSignalSpy closed(&dialog, &Dialog::closed);
+    dialog.open();
+    QCOMPARE(QApplication::focusWidget(), first);
+    QCOMPARE(dialog.panel()->width(), 480);
+    QCOMPARE(dialog.closeButton()->accessibleName(), QStringLiteral("Close"));
+
+    // Tab goes round inside the dialog and never reaches the page behind it.
+    QList<QWidget*> visited;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    QVERIFY(!visited.contains(before));
+    QVERIFY(visited.contains(save) && visited.contains(second) && visited.contains(first));
+    for (QWidget* widget : visited)
+        QVERIFY(dialog.isAncestorOf(widget));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!dialog.isOpen());
+    QCOMPARE(QApplication::focusWidget(), before);
+
+    dialog.open();
+    QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(5, 5)); // the backdrop
+    QCOMPARE(closed.count(), 2);
+}
+
+void ControlTest::disabledSegmentIsNeverPressed()
+{
+    SegmentedControl control;
+    control.setOptions({{QStringLiteral("a"), fixedText(QStringLiteral("A")), {}, true},
+                        {QStringLiteral("b"), fixedText(QStringLiteral("B")), {}, false}});
+    control.setValue(QStringLiteral("b"));
+    QCOMPARE(control.pressedValue(), QString());
+    control.setOptionEnabled(QStringLiteral("b"), true);
+    QCOMPARE(control.pressedValue(), QStringLiteral("b"));
+    QSignalSpy activated(&control, &SegmentedControl::activated);
+    QTest::mouseClick(control.button(QStringLiteral("a")), Qt::LeftButton);
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(control.value(), QStringLiteral("a"));
+    QTest::mouseClick(control.button(QStringLiteral("a")), Qt::LeftButton); // pressing it again keeps it pressed
+    QCOMPARE(control.pressedValue(), QStringLiteral("a"));
+}
+
+void ControlTest::languageSwitchStoresAndFollowsTheLocale()
+{
+    core::MemoryLocalStore store;
+    LanguageSwitch languages(store);
+    SegmentedControl* control = languages.control();
+    QCOMPARE(control->accessibleName(), QStringLiteral("Language"));
+    QCOMPARE(control->button(QStringLiteral("hu"))->text(), QStringLiteral("HU"));
+    QCOMPARE(control->button(QStringLiteral("hu"))->accessibleName(), QStringLiteral("Magyar"));
+    QCOMPARE(control->pressedValue(), QStringLiteral("en"));
+    QTest::mouseClick(control->button(QStringLiteral("hu")), Qt::LeftButton);
+    QCOMPARE(i18n::locale(), QStringLiteral("hu"));
+    QCOMPARE(store.text(i18n::kStoredLocaleKey), std::optional<QString>(QStringLiteral("hu")));
+    QCOMPARE(control->accessibleName(), i18n::text(QStringLiteral("common.language")));
+    i18n::setLocale(QStringLiteral("en")); // a change from elsewhere moves the pressed button
+    QCOMPARE(control->pressedValue(), QStringLiteral("en"));
+}
+
+void ControlTest::fieldErrorWinsOverHint()
+{
+    auto* edit = new QLineEdit;
+    LabelledField field([] { return i18n::text(QStringLiteral("common.authenticatorCode")); }, edit);
+    field.setHint(fixedText(QStringLiteral("From your app")));
+    QCOMPARE(field.noteText(), QStringLiteral("From your app"));
+    field.setError(fixedText(QStringLiteral("Wrong code.")));
+    QCOMPARE(field.noteText(), QStringLiteral("Wrong code."));
+    QVERIFY(edit->property("error").toBool());
+    field.clearError();
+    QCOMPARE(field.noteText(), QStringLiteral("From your app"));
+    QVERIFY(!edit->property("error").toBool());
+    QCOMPARE(edit->accessibleName(), QStringLiteral("Authenticator code"));
+    i18n::setLocale(QStringLiteral("hu"));
+    QCOMPARE(field.labelText(), i18n::text(QStringLiteral("common.authenticatorCode")));
+    QCOMPARE(edit->accessibleName(), field.labelText());
+}
+
+int runControlTests(int argc, char** argv)
+{
+    ControlTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_controls.moc"
