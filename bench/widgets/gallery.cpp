@@ -191,6 +191,12 @@ int main(int argc, char** argv)
             const QString suffix = themeNameText(theme) + u'-' + locale;
             window.grab().save(dir + QStringLiteral("/widgets-") + suffix + QStringLiteral(".png"));
 
+            // Keyboard focus: the ring around a button and a code box.
+            const QList<QPushButton*> pushButtons = window.findChildren<QPushButton*>();
+            pushButtons.value(2)->setFocus(Qt::TabFocusReason);
+            settle();
+            window.grab().save(dir + QStringLiteral("/focus-") + suffix + QStringLiteral(".png"));
+
             ConfirmDialog confirm(window.centralWidget());
             confirm.setTitle(fixedText(QStringLiteral("Delete the API key?")));
             confirm.setText(fixedText(QStringLiteral("Programs that use this key stop working at once.")));
@@ -198,6 +204,22 @@ int main(int argc, char** argv)
             confirm.open();
             settle();
             window.grab().save(dir + QStringLiteral("/dialog-") + suffix + QStringLiteral(".png"));
+            confirm.closeDialog();
+
+            // A dialog taller than its window scrolls inside.
+            QWidget small;
+            small.setObjectName(QStringLiteral("page"));
+            small.setAutoFillBackground(true);
+            small.resize(560, 300);
+            ConfirmDialog tall(&small, ButtonVariant::Primary);
+            tall.setTitle(fixedText(QStringLiteral("A long question")));
+            tall.setText(fixedText(QStringLiteral("Line of text that goes on. ").repeated(60)));
+            tall.setConfirmLabel(fixedText(QStringLiteral("Go on")));
+            tall.setBusy(true);
+            small.show();
+            tall.open();
+            settle();
+            small.grab().save(dir + QStringLiteral("/dialog-tall-") + suffix + QStringLiteral(".png"));
         }
     }
     return 0;

@@ -1,11 +1,13 @@
 // The theme: stored choice, write-back, and run-time switching that restyles what is on screen.
 
 #include "ui/core/MemoryLocalStore.h"
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/StateBox.h"
 #include "ui/widgets/StyleSheet.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +23,7 @@ private slots:
     void switchingRestylesAndStores();
     void aStoreThatRefusesWritesStillSwitches();
     void tokensKeepTheirAlpha();
+    void focusRingFollowsKeyboardFocusOnly();
     void styleSheetHasNoUnresolvedTokens_data();
     void styleSheetHasNoUnresolvedTokens();
 };
@@ -125,6 +128,26 @@ void ThemeTest::styleSheetHasNoUnresolvedTokens()
     const QString sheet = applicationStyleSheet(designTokens(theme));
     QVERIFY2(!sheet.contains(u'@'), qPrintable(sheet.mid(sheet.indexOf(u'@'), 40)));
     QVERIFY(sheet.contains(designTokens(theme).down.name()));
+}
+
+void ThemeTest::focusRingFollowsKeyboardFocusOnly()
+{
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    second->move(0, 60);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    FocusRing ring;
+    second->setFocus(Qt::TabFocusReason);
+    QCOMPARE(ring.target(), second);
+    first->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(ring.target(), nullptr);
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(ring.target(), second);
+    second->hide(); // the ring never stays around a hidden widget
+    QVERIFY(ring.target() != second);
 }
 
 int runThemeTests(int argc, char** argv)

@@ -109,6 +109,17 @@ QComboBox::down-arrow { image: url(:/widgets/icons/chevron-down.svg); width: 12p
 QComboBox QAbstractItemView { color: @text; background: @raised; border: 1px solid @borderStrong; selection-background-color: @hover; selection-color: @text; }
 QCheckBox, QRadioButton { color: @text; }
 
+QTableView, QTreeView, QListView {
+    color: @text; background: @surface; alternate-background-color: @bg; border: 1px solid @border;
+    border-radius: @radiusPanel; gridline-color: @border; selection-background-color: @accentSubtle; selection-color: @text;
+}
+QHeaderView::section { color: @text2; background: @surface; border: none; border-bottom: 1px solid @border; padding: 4px 8px; font-weight: 600; }
+QTabBar::tab { color: @text2; background: transparent; border: none; border-bottom: 2px solid transparent; padding: 6px 12px; }
+QTabBar::tab:hover { color: @text; }
+QTabBar::tab:selected { color: @text; border-bottom-color: @accent; }
+QProgressBar { background: @hover; border: none; border-radius: @radiusBadge; max-height: 6px; color: transparent; }
+QProgressBar::chunk { background: @accent; border-radius: @radiusBadge; }
+
 QMenu { color: @text; background: @raised; border: 1px solid @border; border-radius: @radiusPanel; padding: 4px; }
 QMenu::item { padding: 6px 12px; border-radius: @radiusControl; }
 QMenu::item:selected { background: @hover; }
