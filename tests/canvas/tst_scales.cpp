@@ -331,6 +331,23 @@ private slots:
         QCOMPARE(model.timeScale().pointCount(), 5);
     }
 
+    void removingAPaneMovesTheSeriesBelowUp()
+    {
+        ChartModel model;
+        model.addPane();
+        const int lowest = model.addPane();
+        LineSeries& line = model.addLineSeries(lowest);
+        model.removePane(1);
+        QCOMPARE(model.paneCount(), 2);
+        QCOMPARE(line.pane(), 1);
+        QCOMPARE(model.seriesOfPane(1).size(), std::size_t(1));
+        QCOMPARE(&model.scaleOf(line), &model.pane(1).priceScale);
+        // The last pane stays.
+        model.removePane(1);
+        model.removePane(0);
+        QCOMPARE(model.paneCount(), 1);
+    }
+
     void invalidationsMerge()
     {
         Invalidation pending;

@@ -127,6 +127,7 @@ private:
     const QString& tickLabel(const TimeTick& tick);
     void timeScaleChanged();
     void dragTo(QPointF point);
+    void updateCursorShape(QPointF point);
 
     ChartModel model_;
     CanvasStyle style_;

@@ -121,7 +121,22 @@ void ChartCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     if (drag_.kind != DragKind::None && (event->buttons() & Qt::LeftButton))
         dragTo(event->position());
+    else
+        updateCursorShape(event->position());
     setCrosshairPosition(event->position());
+}
+
+void ChartCanvas::updateCursorShape(QPointF point)
+{
+    const CanvasRegion region = layout_.regionAt(point.toPoint());
+    const bool scalesPrices = region == CanvasRegion::PriceAxis && interaction_.priceAxisDragScales;
+    const bool zoomsTime = region == CanvasRegion::TimeAxis && interaction_.timeAxisDragZooms;
+    if (scalesPrices)
+        setCursor(Qt::SizeVerCursor);
+    else if (zoomsTime)
+        setCursor(Qt::SizeHorCursor);
+    else
+        unsetCursor();
 }
 
 void ChartCanvas::mouseReleaseEvent(QMouseEvent* event)

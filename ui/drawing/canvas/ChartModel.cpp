@@ -28,6 +28,10 @@ void ChartModel::removePane(int pane)
     for (const SeriesId id : std::vector<SeriesId>(panes_[std::size_t(pane)]->series))
         removeSeries(id);
     panes_.erase(panes_.begin() + pane);
+    for (const auto& series : series_) {
+        if (series->pane() > pane)
+            series->setPane(series->pane() - 1);
+    }
     invalidate(RedrawLevel::Full);
 }
 

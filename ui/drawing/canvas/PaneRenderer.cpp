@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvo::canvas {
@@ -97,39 +98,57 @@ void paintPlot(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& 
     paintPrimitives(painter, pane, g, PrimitiveLayer::Above, std::nullopt);
 }
 
+struct ValueLabel {
+    double y = 0;
+    QString text;
+    QColor color;
+};
+
+// The labels of price lines and last values, which take precedence over the tick labels.
+std::vector<ValueLabel> valueLabels(const PaneLayerInput& in, const PaneGeometry& g)
+{
+    std::vector<ValueLabel> labels;
+    const PriceScale& scale = *g.priceScale;
+    for (const Series* series : in.model.seriesOfPane(in.pane)) {
+        if (!series->options().visible || series->options().overlay)
+            continue;
+        for (const auto& [id, line] : series->priceLines()) {
+            if (line.axisLabelVisible && std::isfinite(g.yOfValue(line.price)))
+                labels.push_back({g.yOfValue(line.price), scale.format(line.price), line.color});
+        }
+        if (series->options().lastValueVisible && series->size() > 0) {
+            const int last = series->size() - 1;
+            const double value = series->valueAt(last);
+            if (std::isfinite(value))
+                labels.push_back({g.yOfValue(value), scale.format(value), series->colorAt(last)});
+        }
+    }
+    return labels;
+}
+
 void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& g, const QRect& axis)
 {
     painter.fillRect(axis, in.style.background);
-    painter.fillRect(QRectF(axis.left(), axis.top(), 1.0 / in.pixelRatio * std::floor(in.pixelRatio), axis.height()),
-                     in.style.border);
+    painter.fillRect(QRect(axis.left(), axis.top(), 1, axis.height()), in.style.border);
     painter.setFont(in.style.axisFont);
     const QFontMetrics metrics(in.style.axisFont);
+    const double labelHeight = metrics.height() + 4;
     const PriceScale& scale = *g.priceScale;
+    const std::vector<ValueLabel> labels = valueLabels(in, g);
     painter.setPen(in.style.text);
     for (const double value : scale.ticks(priceTickSpacingPx(in.style.axisFont))) {
         const double y = g.yOfValue(value);
         if (y < metrics.height() / 2.0 || y > axis.height() - metrics.height() / 2.0)
             continue;
+        const bool covered = std::any_of(labels.begin(), labels.end(),
+                                         [&](const ValueLabel& label) { return std::abs(label.y - y) < labelHeight; });
+        if (covered)
+            continue;
         painter.drawText(QRectF(axis.left() + 8, y - metrics.height() / 2.0, axis.width() - 10, metrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, scale.format(value));
     }
-    for (const Series* series : in.model.seriesOfPane(in.pane)) {
-        if (!series->options().visible || series->options().overlay)
-            continue;
-        for (const auto& [id, line] : series->priceLines()) {
-            if (line.axisLabelVisible)
-                paintAxisLabel(painter, axis, g.yOfValue(line.price), scale.format(line.price), line.color,
-                               contrastingText(line.color));
-        }
-        if (series->options().lastValueVisible && series->size() > 0) {
-            const int last = series->size() - 1;
-            const double value = series->valueAt(last);
-            if (std::isfinite(value)) {
-                const QColor color = series->colorAt(last);
-                paintAxisLabel(painter, axis, g.yOfValue(value), scale.format(value), color, contrastingText(color));
-            }
-        }
-    }
+    for (const ValueLabel& label : labels)
+        paintAxisLabel(painter, axis, label.y, label.text, label.color, contrastingText(label.color));
 }
 
 } // namespace

@@ -77,6 +77,10 @@ public:
     const PriceScale& overlayScale() const { return overlayScale_; }
 
 protected:
+    friend class ChartModel;
+    // Panes below a removed one move up.
+    void setPane(int pane) { pane_ = pane; }
+
     void notifyReset() { observer_.seriesReset(*this); }
     void notifyTimesAdded(std::vector<TimeSec> times) { observer_.seriesTimesAdded(*this, std::move(times)); }
     void notifyChanged() { observer_.seriesChanged(*this); }
