@@ -53,7 +53,6 @@ void ErrorBox::refresh()
                                : i18n::text(QStringLiteral("error.resuming"));
         });
         m_box->clearAction();
-        setAccessibleDescription(QStringLiteral("status"));
         return;
     }
     const bool offline = net::isOfflineLike(m_error, m_network.isOnline());
@@ -70,7 +69,6 @@ void ErrorBox::refresh()
         m_box->setAction([] { return i18n::text(QStringLiteral("common.tryAgain")); }, m_retry);
     else
         m_box->clearAction();
-    setAccessibleDescription(QStringLiteral("alert"));
 }
 
 } // namespace talvo::widgets

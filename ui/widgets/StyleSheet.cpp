@@ -221,6 +221,9 @@ QFont uiFont(int pixelSize)
     font.setFamilies({QString::fromLatin1(metrics::kFontUiVariable), QString::fromLatin1(metrics::kFontUi)});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    font.setFeature(QFont::Tag("tnum"), 1); // tabular figures, so numbers line up
+#endif
     return font;
 }
 
