@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <limits>
 
 using namespace talvo::canvas;
 
@@ -142,6 +143,61 @@ private slots:
         QCOMPARE(below->seenRatio, 1.0);
         scene.canvas.model().detachPrimitive(above.get());
         QCOMPARE(pixel(scene.render(1), body), kDown);
+    }
+
+    void markersStackOutwardFromTheBar()
+    {
+        CandleScene scene;
+        std::vector<QPointF> centres;
+        std::vector<double> heights;
+        const MarkerShapePainter record = [&](QPainter&, const MarkerPaintArgs& args) {
+            centres.push_back(args.centre);
+            heights.push_back(args.heightPx);
+        };
+        scene.candles->setMarkers({{1000, MarkerPosition::BelowBar, MarkerShape::Custom, Qt::red, 1, record},
+                                   {1000, MarkerPosition::AboveBar, MarkerShape::Custom, Qt::red, 1, record},
+                                   {1000, MarkerPosition::BelowBar, MarkerShape::Custom, Qt::red, 1.5, record},
+                                   {5000, MarkerPosition::BelowBar, MarkerShape::Custom, Qt::red, 1, record}});
+        scene.render(1);
+        // Bars 20 px apart give a unit height of 18; the marker off the data is skipped.
+        QCOMPARE(int(centres.size()), 3);
+        const QPointF low = scene.at(0, 97) - QPointF(0, scene.canvas.canvasLayout().panes[0].top());
+        const QPointF high = scene.at(0, 106) - QPointF(0, scene.canvas.canvasLayout().panes[0].top());
+        QCOMPARE(centres[0], low + QPointF(0, 3 + 9));
+        QCOMPARE(centres[1], high - QPointF(0, 3 + 9));
+        QCOMPARE(centres[2], low + QPointF(0, 3 + 18 + 3 + 13.5));
+        QCOMPARE(heights[2], 27.0);
+    }
+
+    void anArrowMarkerIsPainted()
+    {
+        CandleScene scene;
+        scene.candles->setMarkers({{1060, MarkerPosition::BelowBar, MarkerShape::ArrowUp, QColor(0, 255, 0), 1, {}}});
+        const QImage image = scene.render(1);
+        // The shaft below the arrow's centre, under the bar's low.
+        QCOMPARE(pixel(image, scene.at(1, 98) + QPointF(0, 3 + 9 + 4)), QColor(0, 255, 0));
+    }
+
+    void badDataAndOddSizesPaintWithoutHarm()
+    {
+        ChartCanvas empty;
+        empty.resize(0, 0);
+        empty.grab();
+        empty.setCrosshairPosition(QPointF(5, 5));
+        QVERIFY(!empty.hitTest(QPointF(5, 5)).series);
+
+        CandleScene scene;
+        const double nan = std::nan("");
+        const double inf = std::numeric_limits<double>::infinity();
+        scene.candles->setData({{1000, nan, 1, 0, 1}, {1060, 1, inf, 0, 1}, {1120, 1, 2, 0, 1.5}});
+        scene.canvas.model().addHistogramSeries().setData({{1000, nan}, {1060, inf}});
+        scene.canvas.model().priceScale(0).setAutoScale(true);
+        const QImage image = scene.render(2);
+        QVERIFY(!image.isNull());
+        QCOMPARE(scene.canvas.model().priceScale(0).range().max, 2.0);
+        scene.canvas.resize(30, 10);
+        scene.canvas.grab();
+        scene.canvas.setCrosshairPosition(QPointF(-50, 1e9));
     }
 
     void crosshairMoveRepaintsOnlyTheOverlay()
