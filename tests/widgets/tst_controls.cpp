@@ -138,6 +138,9 @@ void ControlTest::dialogFocusesFirstControlTrapsTabAndRestoresFocus()
     QCOMPARE(QApplication::focusWidget(), first);
     QCOMPARE(dialog.panel()->width(), 480);
     QCOMPARE(dialog.closeButton()->accessibleName(), QStringLiteral("Close"));
+    const int shortHeight = dialog.panel()->height();
+    layout->addWidget(new QLineEdit(body)); // the body grows while open
+    QTRY_VERIFY(dialog.panel()->height() > shortHeight);
 
     // Tab goes round inside the dialog and never reaches the page behind it.
     QList<QWidget*> visited;

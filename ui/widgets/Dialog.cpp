@@ -85,6 +85,7 @@ Dialog::Dialog(QWidget* host)
     hide();
     onLocaleChange(this, [this] {
         m_titleLabel->setText(m_title ? m_title() : QString());
+        m_panel->setAccessibleName(m_titleLabel->text());
         m_close->setAccessibleName(i18n::text(QStringLiteral("common.close")));
         m_close->setToolTip(m_close->accessibleName());
     });
@@ -110,6 +111,7 @@ void Dialog::setBody(QWidget* body)
 {
     delete m_scroll->takeWidget();
     m_scroll->setWidget(body);
+    body->installEventFilter(this); // the panel grows and shrinks with its body
     if (isVisible())
         layoutPanel();
 }
@@ -151,7 +153,9 @@ QString Dialog::titleText() const
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize && isVisible())
+    const bool hostResized = watched == m_host && event->type() == QEvent::Resize;
+    const bool bodyChanged = watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest;
+    if ((hostResized || bodyChanged) && isVisible())
         layoutPanel();
     return QWidget::eventFilter(watched, event);
 }
