@@ -3,6 +3,7 @@
 #include "src/AppContext.h"
 #include "src/FontRegistry.h"
 #include "src/HostDeepLinks.h"
+#include "src/InterfaceHost.h"
 #include "src/MainWindow.h"
 #include "src/SingleInstance.h"
 #include "src/StartupFailure.h"
@@ -56,6 +57,8 @@ int runHost(int argc, char** argv)
         MainWindow window(context.config);
         QObject::connect(&instance, &SingleInstance::argumentsReceived, &deepLinks, &HostDeepLinks::acceptSecondStart);
         QObject::connect(&deepLinks, &HostDeepLinks::bringForwardRequested, &window, &MainWindow::bringForward);
+        InterfaceHost interface(window);
+        interface.start();
         window.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

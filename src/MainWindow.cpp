@@ -1,17 +1,16 @@
 #include "src/MainWindow.h"
 
-#include <QPainter>
+#include <QVBoxLayout>
 
 namespace talvo::host {
 
 namespace {
+// The dark theme's background, shown until the interface has painted.
 const QColor kBackground(0x0b, 0x0d, 0x10);
-constexpr qreal kWordmarkWidth = 280.0;
 } // namespace
 
 MainWindow::MainWindow(const AppConfig& config, QWidget* parent)
     : QWidget(parent)
-    , m_wordmark(QStringLiteral(":/logos/logo-dark.svg"))
 {
     setObjectName(config.windowLabel);
     setWindowTitle(config.windowTitle);
@@ -21,6 +20,8 @@ MainWindow::MainWindow(const AppConfig& config, QWidget* parent)
     QPalette colours = palette();
     colours.setColor(QPalette::Window, kBackground);
     setPalette(colours);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
 }
 
 void MainWindow::bringForward()
@@ -31,16 +32,12 @@ void MainWindow::bringForward()
     activateWindow();
 }
 
-void MainWindow::paintEvent(QPaintEvent*)
+void MainWindow::setContent(QWidget* content)
 {
-    if (!m_wordmark.isValid())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF natural = m_wordmark.defaultSize();
-    const QSizeF size(kWordmarkWidth, kWordmarkWidth * natural.height() / natural.width());
-    const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    m_wordmark.render(&painter, target);
+    delete m_content;
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
 }
 
 } // namespace talvo::host

@@ -1,9 +1,9 @@
 #pragma once
-// The program's one window. For now an empty themed frame carrying the wordmark.
+// The program's one window: the system frame around the interface.
 
 #include "src/AppConfig.h"
 
-#include <QSvgRenderer>
+#include <QPointer>
 #include <QWidget>
 
 namespace talvo::host {
@@ -15,12 +15,12 @@ public:
 
     // Leaves the minimised state, shows the window and asks for the input focus.
     void bringForward();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Puts `content` into the window, replacing (and deleting) the previous content.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
 
 private:
-    QSvgRenderer m_wordmark;
+    QPointer<QWidget> m_content;
 };
 
 } // namespace talvo::host

@@ -63,7 +63,8 @@ AppFrame::AppFrame(AppFrameConfig config, QWidget* parent)
         m_poller = std::make_unique<BuildPoller>(*m_client, m_config.timers);
     m_services = std::make_unique<FrameServices>(
         FrameServices{m_config.timers, m_config.store, *m_events, m_config.network, *m_client, *m_session, *m_countdown,
-                      *m_theme, *m_toasts, *m_router, *m_links, *m_statusSlot, m_config.build, m_config.allowedHosts});
+                      *m_theme, *m_toasts, *m_router, *m_links, *m_statusSlot, m_config.build, m_config.allowedHosts,
+                      [this] { QMetaObject::invokeMethod(this, &AppFrame::reloadRequested, Qt::QueuedConnection); }});
 
     addPage(QStringLiteral("notFound"),
             [](FrameServices& services, const RouteMatch&, const Location&) { return new NotFoundPage(services); });

@@ -5,6 +5,7 @@
 
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Page.h"
+#include "ui/frame/Shell.h"
 
 #include <QHash>
 #include <QPointer>
@@ -22,7 +23,6 @@ class TokenRenewal;
 namespace talvo::frame {
 
 class BuildPoller;
-class Shell;
 
 struct AppFrameConfig final {
     core::Timers& timers;

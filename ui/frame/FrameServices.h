@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace talvo::core {
 class AppEvents;
 class LocalStore;
@@ -43,6 +45,8 @@ struct FrameServices final {
     StatusSlot& statusSlot;
     net::BuildKind build;
     QStringList allowedHosts;
+    // Builds the whole interface anew (after the server changed).
+    std::function<void()> reloadInterface;
 };
 
 } // namespace talvo::frame

@@ -28,7 +28,7 @@ QToolButton#navEntry:hover { background: @hover; color: @text; }
 QToolButton#navEntry[active="true"] { background: @hover; color: @text; border-left: 2px solid @accent; }
 QToolButton#navEntry:focus { border: 1px solid @accentText; }
 QToolButton#avatar { background: @raised; color: @text; border: 1px solid @borderStrong; border-radius: 15px;
-                     font-weight: 600; font-size: 11px; }
+                     font-weight: 600; font-size: 11px; padding: 0; }
 QToolButton#avatar:hover { border-color: @accentText; }
 QToolButton#avatar:focus { border-color: @accentText; }
 #avatarMenu { background: @raised; border: 1px solid @border; border-radius: 6px; }

@@ -41,7 +41,8 @@ StatusBar::StatusBar(FrameServices& services, BuildPoller* poller, QWidget* pare
     layout->addWidget(m_connectionDot);
     layout->addWidget(m_connection);
     m_slot->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_slot, 1);
+    layout->addLayout(m_slot);
+    layout->addStretch(1);
 
     if (m_services.allowedHosts.size() >= 2) {
         m_server = new QComboBox(this);
@@ -132,7 +133,7 @@ void StatusBar::hideEvent(QHideEvent* event)
 
 void StatusBar::switchServer(const QString& origin)
 {
-    frame::switchServer(m_services, origin, [this] { m_services.router.navigate(QStringLiteral("/"), true); });
+    frame::switchServer(m_services, origin, m_services.reloadInterface);
 }
 
 void switchServer(FrameServices& services, const QString& origin, std::function<void()> reloadInterface)

@@ -1,0 +1,54 @@
+#include "src/InterfaceHost.h"
+
+#include "BuildConfig.h"
+#include "src/MainWindow.h"
+#include "ui/core/LocalStore.h"
+#include "ui/core/NetworkStatus.h"
+#include "ui/core/QtTimers.h"
+#include "ui/frame/AppFrame.h"
+#include "ui/net/Endpoint.h"
+#include "ui/net/QtHttpTransport.h"
+
+namespace talvo::host {
+
+InterfaceHost::InterfaceHost(MainWindow& window, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_timers(std::make_unique<core::QtTimers>())
+    , m_store(std::make_unique<core::SettingsLocalStore>())
+    , m_network(std::make_unique<core::QtNetworkStatus>())
+{
+}
+
+InterfaceHost::~InterfaceHost()
+{
+    delete m_frame; // before the services it uses
+}
+
+void InterfaceHost::start(const QString& location)
+{
+    delete m_frame;
+    m_frame = nullptr;
+
+    // The service endpoint is fixed once per build of the interface.
+    const QStringList allowedHosts = net::parseAllowedHosts(QString::fromLatin1(build::kAllowedOrigins));
+    const QString baseUrl =
+        net::chooseBaseUrl(net::BuildKind::Desktop, allowedHosts, net::storedAllowedHost(*m_store, allowedHosts));
+    m_transport = std::make_unique<net::QtHttpTransport>(baseUrl);
+
+    frame::AppFrameConfig config{*m_timers,
+                                 *m_store,
+                                 *m_network,
+                                 *m_transport,
+                                 net::BuildKind::Desktop,
+                                 allowedHosts,
+                                 baseUrl,
+                                 qEnvironmentVariable("TALVO_DEV_EMAIL")};
+    m_frame = new frame::AppFrame(std::move(config));
+    connect(m_frame, &frame::AppFrame::reloadRequested, this, [this] { start(); });
+    m_window.setContent(m_frame);
+    emit started(m_frame);
+    m_frame->start(location);
+}
+
+} // namespace talvo::host
