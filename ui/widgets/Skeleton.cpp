@@ -18,7 +18,7 @@ QList<int> cycledWidths(int lines)
 {
     QList<int> widths;
     for (int i = 0; i < lines; ++i)
-        widths << kCycle[i % std::size(kCycle)];
+        widths << kCycle[static_cast<size_t>(i) % std::size(kCycle)];
     return widths;
 }
 } // namespace
