@@ -325,6 +325,32 @@ private slots:
         QCOMPARE(scale.rightOffset(), 0.0);
     }
 
+    void gesturesCanBeLeftToTheCaller()
+    {
+        CandleScene scene;
+        InteractionOptions options;
+        options.doubleClickResets = false;
+        options.priceAxisDragScales = false;
+        scene.canvas.setInteractionOptions(options);
+        QSignalSpy doubleClicks(&scene.canvas, &ChartCanvas::doubleClicked);
+        QSignalSpy drags(&scene.canvas, &ChartCanvas::dragged);
+        const QRect axis = scene.canvas.canvasLayout().priceAxis(0);
+        sendMouse(scene.canvas, QEvent::MouseButtonPress, axis.center(), Qt::LeftButton);
+        sendMouse(scene.canvas, QEvent::MouseMove, axis.center() + QPoint(0, 50), Qt::LeftButton);
+        sendMouse(scene.canvas, QEvent::MouseButtonRelease, axis.center() + QPoint(0, 50), Qt::NoButton);
+        QCOMPARE(drags.count(), 1);
+        QCOMPARE(drags.at(0).at(0).value<HitInfo>().region, CanvasRegion::PriceAxis);
+        QCOMPARE(drags.at(0).at(1).toPointF(), QPointF(0, 50));
+        QVERIFY(!scene.canvas.model().priceScale(0).autoScale());
+        QCOMPARE(scene.canvas.model().priceScale(0).range().max, 110.0);
+
+        sendMouse(scene.canvas, QEvent::MouseButtonDblClick, scene.canvas.canvasLayout().timeAxis.center(),
+                  Qt::LeftButton);
+        QCOMPARE(doubleClicks.count(), 1);
+        QCOMPARE(doubleClicks.at(0).at(0).value<HitInfo>().region, CanvasRegion::TimeAxis);
+        QCOMPARE(scene.canvas.model().timeScale().barSpacing(), 20.0);
+    }
+
     void aClickIsNotADrag()
     {
         CandleScene scene;

@@ -92,6 +92,11 @@ signals:
     void crosshairLeft();
     void visibleRangeChanged(talvo::canvas::LogicalRange range);
     void clicked(const talvo::canvas::HitInfo& hit);
+    // The raw left-button gestures, for callers that add their own axis behaviour.
+    void pressed(const talvo::canvas::HitInfo& hit);
+    void dragged(const talvo::canvas::HitInfo& start, QPointF delta);
+    void released(const talvo::canvas::HitInfo& hit);
+    void doubleClicked(const talvo::canvas::HitInfo& hit);
     void timeScaleReset();
 
 protected:
@@ -109,6 +114,8 @@ private:
     enum class DragKind { None, Scroll, PriceScale, TimeZoom };
     struct Drag {
         DragKind kind = DragKind::None;
+        bool active = false;
+        HitInfo startHit;
         QPointF start;
         double startRightOffset = 0;
         double startSpacing = 0;

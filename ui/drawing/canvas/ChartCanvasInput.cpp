@@ -73,17 +73,21 @@ void ChartCanvas::mousePressEvent(QMouseEvent* event)
     int pane = -1;
     const CanvasRegion region = layout_.regionAt(event->position().toPoint(), &pane);
     drag_ = {};
+    drag_.active = true;
+    drag_.startHit = hitTest(event->position());
     drag_.start = event->position();
     drag_.pane = pane;
     drag_.startRightOffset = model_.timeScale().rightOffset();
     drag_.startSpacing = model_.timeScale().barSpacing();
-    if (region == CanvasRegion::Pane && interaction_.dragScrolls)
+    if (region == CanvasRegion::Pane && interaction_.dragScrolls) {
         drag_.kind = DragKind::Scroll;
-    else if (region == CanvasRegion::PriceAxis && interaction_.priceAxisDragScales) {
+    } else if (region == CanvasRegion::PriceAxis && interaction_.priceAxisDragScales) {
         drag_.kind = DragKind::PriceScale;
         drag_.startRange = model_.pane(pane).priceScale.range();
-    } else if (region == CanvasRegion::TimeAxis && interaction_.timeAxisDragZooms)
+    } else if (region == CanvasRegion::TimeAxis && interaction_.timeAxisDragZooms) {
         drag_.kind = DragKind::TimeZoom;
+    }
+    emit pressed(drag_.startHit);
 }
 
 void ChartCanvas::dragTo(QPointF point)
@@ -92,6 +96,7 @@ void ChartCanvas::dragTo(QPointF point)
     drag_.moved = drag_.moved || std::abs(delta.x()) > kClickSlopPx || std::abs(delta.y()) > kClickSlopPx;
     if (!drag_.moved)
         return;
+    emit dragged(drag_.startHit, delta);
     TimeScale& scale = model_.timeScale();
     switch (drag_.kind) {
     case DragKind::Scroll:
@@ -119,7 +124,7 @@ void ChartCanvas::dragTo(QPointF point)
 
 void ChartCanvas::mouseMoveEvent(QMouseEvent* event)
 {
-    if (drag_.kind != DragKind::None && (event->buttons() & Qt::LeftButton))
+    if (drag_.active && (event->buttons() & Qt::LeftButton))
         dragTo(event->position());
     else
         updateCursorShape(event->position());
@@ -143,18 +148,25 @@ void ChartCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    const bool click = !drag_.moved;
+    const bool click = drag_.active && !drag_.moved;
     drag_ = {};
+    const HitInfo hit = hitTest(event->position());
+    emit released(hit);
     if (click)
-        emit clicked(hitTest(event->position()));
+        emit clicked(hit);
 }
 
 void ChartCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !interaction_.doubleClickResets)
+    if (event->button() != Qt::LeftButton)
         return QWidget::mouseDoubleClickEvent(event);
-    int pane = -1;
-    const CanvasRegion region = canvasLayout().regionAt(event->position().toPoint(), &pane);
+    canvasLayout();
+    const HitInfo hit = hitTest(event->position());
+    emit doubleClicked(hit);
+    if (!interaction_.doubleClickResets)
+        return;
+    const CanvasRegion region = hit.region;
+    const int pane = hit.pane;
     if (region == CanvasRegion::TimeAxis) {
         resetTimeScale();
     } else if (region == CanvasRegion::PriceAxis) {
