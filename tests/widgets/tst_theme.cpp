@@ -22,6 +22,7 @@ private slots:
     void storedThemeIsReadAndWrittenBack();
     void switchingRestylesAndStores();
     void aStoreThatRefusesWritesStillSwitches();
+    void styleSheetPartsFollowTheTheme();
     void tokensKeepTheirAlpha();
     void focusRingFollowsKeyboardFocusOnly();
     void styleSheetHasNoUnresolvedTokens_data();
@@ -100,6 +101,19 @@ void ThemeTest::aStoreThatRefusesWritesStillSwitches()
     QCOMPARE(themes.theme(), ThemeName::Light);
     QVERIFY(!store.text(kStoredThemeKey));
     themes.setTheme(ThemeName::Dark);
+}
+
+void ThemeTest::styleSheetPartsFollowTheTheme()
+{
+    core::MemoryLocalStore store;
+    ThemeManager themes(store);
+    themes.addStyleSheetPart(
+        [](const DesignTokens& t) { return QStringLiteral("QFrame#railEntry { color: %1; }").arg(t.warn.name()); });
+    QVERIFY(qApp->styleSheet().contains(QStringLiteral("QFrame#railEntry { color: #fc9252; }")));
+    QVERIFY(qApp->styleSheet().contains(QStringLiteral("QFrame#stateBox")));
+    themes.toggle();
+    QVERIFY(qApp->styleSheet().contains(QStringLiteral("QFrame#railEntry { color: #c0571e; }")));
+    themes.toggle();
 }
 
 void ThemeTest::tokensKeepTheirAlpha()

@@ -46,6 +46,12 @@ void ThemeManager::toggle()
     setTheme(m_theme == ThemeName::Dark ? ThemeName::Light : ThemeName::Dark);
 }
 
+void ThemeManager::addStyleSheetPart(StyleSheetPart part)
+{
+    m_parts << std::move(part);
+    apply();
+}
+
 void ThemeManager::apply()
 {
     g_appliedTheme = m_theme;
@@ -59,7 +65,10 @@ void ThemeManager::apply()
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app->setProperty("theme", themeNameText(m_theme));
     QApplication::setPalette(applicationPalette(tokens));
-    app->setStyleSheet(applicationStyleSheet(tokens));
+    QString sheet = applicationStyleSheet(tokens);
+    for (const StyleSheetPart& part : std::as_const(m_parts))
+        sheet += u'\n' + part(tokens);
+    app->setStyleSheet(sheet);
 }
 
 } // namespace talvo::widgets

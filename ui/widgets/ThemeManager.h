@@ -4,7 +4,10 @@
 
 #include "ui/widgets/DesignTokens.h"
 
+#include <QList>
 #include <QObject>
+
+#include <functional>
 
 namespace talvo::core {
 class LocalStore;
@@ -32,6 +35,11 @@ public:
     void setTheme(ThemeName theme);
     void toggle();
 
+    // Rules of a larger unit (the frame, a page family) generated from the tokens and appended to
+    // the one application style sheet, now and at every theme change.
+    using StyleSheetPart = std::function<QString(const DesignTokens&)>;
+    void addStyleSheetPart(StyleSheetPart part);
+
 signals:
     void themeChanged(talvo::widgets::ThemeName theme);
 
@@ -41,6 +49,7 @@ private:
     core::LocalStore& m_store;
     ThemeName m_theme = ThemeName::Dark;
     FocusRing* m_focusRing = nullptr;
+    QList<StyleSheetPart> m_parts;
 };
 
 // The tokens of the theme last applied to the application (dark before any ThemeManager), for
