@@ -4,10 +4,14 @@
 #include <QTest>
 
 int runRetryQueueTests(int argc, char** argv);
+int runIndicatorFetchTests(int argc, char** argv);
+int runChartLoaderTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int failures = runRetryQueueTests(argc, argv);
+    failures += runIndicatorFetchTests(argc, argv);
+    failures += runChartLoaderTests(argc, argv);
     return failures;
 }

@@ -1,0 +1,370 @@
+#include "ui/market/ChartLoader.h"
+
+#include "ui/market/FillPlan.h"
+#include "ui/market/ForwardMerge.h"
+#include "ui/market/ForwardSyntax.h"
+#include "ui/market/StoreMerge.h"
+#include "ui/net/RateLimitGate.h"
+
+#include <limits>
+
+namespace talvo::market {
+
+namespace {
+
+constexpr qint64 kEarliest = std::numeric_limits<qint64>::min();
+constexpr qint64 kLatest = std::numeric_limits<qint64>::max();
+const QString kCurrent = QStringLiteral("current");
+
+bool sameCoverage(const std::optional<Coverage>& a, const std::optional<Coverage>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->instrument == b->instrument && a->receivedAt == b->receivedAt && a->historyFrom == b->historyFrom &&
+           a->bMs == b->bMs && a->maxDays == b->maxDays && a->loaded == b->loaded;
+}
+
+// Holds reports back while a compound change runs, then reports once.
+class QuietScope final {
+public:
+    QuietScope(int& depth, std::function<void()> flush)
+        : m_depth(depth)
+        , m_flush(std::move(flush))
+    {
+        ++m_depth;
+    }
+    ~QuietScope()
+    {
+        if (--m_depth == 0)
+            m_flush();
+    }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+
+private:
+    int& m_depth;
+    std::function<void()> m_flush;
+};
+
+} // namespace
+
+ChartLoader::ChartLoader(net::ServiceClient& client, std::function<void(const LoaderState&)> onState)
+    : m_client(client)
+    , m_timers(client.timers())
+    , m_onState(std::move(onState))
+    , m_archive([this] { report(); })
+    , m_queue(client.timers(), &client.gate(), [this] { report(); })
+{
+}
+
+ChartLoader::~ChartLoader()
+{
+    *m_alive = false;
+    m_disposed = true;
+    m_timers.cancel(m_planTimer);
+}
+
+void ChartLoader::set(LoaderArgs args)
+{
+    if (m_disposed)
+        return;
+    QuietScope quiet(m_quiet, [this] { report(); });
+    const bool opens = !m_hasArgs || args.instrument != m_args.instrument || args.tf != m_args.tf;
+    const bool wasArchiveReplay = isArchiveReplay();
+    const std::optional<qint64> oldReplay = m_args.replayAt;
+    const std::optional<Coverage> oldCoverage = m_args.coverage;
+    m_args = std::move(args);
+    m_hasArgs = true;
+    if (opens) {
+        open();
+        return;
+    }
+    if (!sameCoverage(oldCoverage, m_args.coverage))
+        coverageChanged(oldCoverage);
+    if (oldReplay != m_args.replayAt || wasArchiveReplay != isArchiveReplay()) {
+        m_timers.cancel(m_planTimer);
+        m_planTimer = 0;
+        loadCurrent();
+        plan();
+        return;
+    }
+    schedulePlan();
+}
+
+void ChartLoader::open()
+{
+    ++m_generation;
+    m_timers.cancel(m_planTimer);
+    m_planTimer = 0;
+    m_queue.clear();
+    m_archive.clear();
+    m_fills.clear();
+    m_doneEpoch.reset();
+    m_edgeEpoch.reset();
+    m_older.reset();
+    m_state.store.reset();
+    m_state.loading = true;
+    m_state.error.reset();
+    m_state.busy = false;
+    m_state.refused.reset();
+    loadCurrent();
+    plan();
+}
+
+bool ChartLoader::isArchiveReplay() const
+{
+    return m_args.replayAt && m_args.coverage && olderThanDatabase(&*m_args.coverage, *m_args.replayAt);
+}
+
+std::optional<qint64> ChartLoader::firstBarMs() const
+{
+    if (!m_state.store || m_state.store->bars.empty())
+        return std::nullopt;
+    return m_state.store->bars.front().time * 1000;
+}
+
+void ChartLoader::loadCurrent()
+{
+    if (!m_args.instrument)
+        return;
+    QuietScope quiet(m_quiet, [this] { report(); });
+    const bool archive = isArchiveReplay();
+    m_windowCount =
+        archive ? candlesFittingArchiveLoad(m_args.coverage->maxDays, m_args.tf, kWindowCount) : kWindowCount;
+    m_state.busy = true;
+    if (m_state.refused && m_state.refused->purpose == ArchivePurpose::Replay)
+        m_state.refused.reset();
+    const int generation = m_generation;
+    ChainOptions options;
+    options.replace = true;
+    options.onError = [this, generation](const net::RequestError& error) {
+        if (generation != m_generation)
+            return;
+        m_state.error = error;
+        m_state.loading = false;
+        m_state.busy = false;
+        report();
+    };
+    m_queue.run(
+        kCurrent, [this](const ChainAttempt& attempt) { runCurrent(attempt); }, std::move(options));
+}
+
+void ChartLoader::runCurrent(const ChainAttempt& attempt)
+{
+    const int generation = m_generation;
+    const bool archive = isArchiveReplay();
+    const LoaderArgs args = m_args;
+    const int count = m_windowCount;
+    IndicatorAsk ask;
+    ask.instrument = *args.instrument;
+    ask.tf = args.tf;
+    ask.codes = args.codes;
+    ask.count = count;
+    ask.showFuture = args.showFuture;
+    ask.fan = args.fan;
+    ask.futureLen = futureLengthOf(args);
+    ask.forward = visibleWants(args);
+    ask.archive = archive;
+    CandlesRequest candles{*args.instrument, args.tf, count, args.replayAt, std::nullopt, archive};
+    const IndicatorSender sendIndicators = indicatorSender(attempt, archive, ArchivePurpose::Replay);
+    const auto alive = std::weak_ptr<bool>(m_alive);
+
+    auto start = [this, alive, attempt, generation, args, ask, candles, sendIndicators]() mutable {
+        if (alive.expired() || attempt.aborted())
+            return;
+        auto failed = [this, alive, attempt, generation](const net::RequestError& error) {
+            if (!alive.expired())
+                currentFailed(attempt, generation, error);
+        };
+        if (!args.replayAt) {
+            fetchCandlesVia(attempt, candles, ArchivePurpose::Replay,
+                            [this, alive, attempt, generation, ask, sendIndicators,
+                             failed](const MarketResult<CandleBatch>& c) mutable {
+                                if (!c.ok())
+                                    return failed(*c.error);
+                                ask.atMs = c.value->asOf;
+                                fetchIndicatorBatches(sendIndicators, ask, attempt.signal(),
+                                                      [this, alive, attempt, generation, batch = *c.value,
+                                                       failed](const MarketResult<std::vector<IndicatorBatch>>& i) {
+                                                          if (alive.expired())
+                                                              return;
+                                                          if (!i.ok())
+                                                              return failed(*i.error);
+                                                          finishCurrent(attempt, generation, batch, *i.value);
+                                                      });
+                            });
+            return;
+        }
+        // A replay asks the candles and the indicators of the replayed minute at the same time.
+        struct Join {
+            std::optional<CandleBatch> candles;
+            std::optional<std::vector<IndicatorBatch>> batches;
+            bool failed = false;
+        };
+        auto join = std::make_shared<Join>();
+        auto complete = [this, alive, attempt, generation, ask, sendIndicators, failed, join]() {
+            if (alive.expired() || join->failed || !join->candles || !join->batches)
+                return;
+            const qint64 asOf = join->candles->asOf;
+            const bool agree = std::all_of(join->batches->begin(), join->batches->end(),
+                                           [asOf](const IndicatorBatch& b) { return b.asOf == asOf; });
+            if (agree)
+                return finishCurrent(attempt, generation, *join->candles, *join->batches);
+            IndicatorAsk again = ask;
+            again.atMs = asOf;
+            fetchIndicatorBatches(
+                sendIndicators, again, attempt.signal(),
+                [this, alive, attempt, generation, join, failed](const MarketResult<std::vector<IndicatorBatch>>& i) {
+                    if (alive.expired())
+                        return;
+                    if (!i.ok())
+                        return failed(*i.error);
+                    finishCurrent(attempt, generation, *join->candles, *i.value);
+                });
+        };
+        fetchCandlesVia(attempt, candles, ArchivePurpose::Replay,
+                        [join, complete, failed](const MarketResult<CandleBatch>& c) {
+                            if (join->failed)
+                                return;
+                            if (!c.ok()) {
+                                join->failed = true;
+                                return failed(*c.error);
+                            }
+                            join->candles = *c.value;
+                            complete();
+                        });
+        IndicatorAsk replayAsk = ask;
+        replayAsk.atMs = periodStartMs(TimeFrame::M1, *args.replayAt) + 59999;
+        fetchIndicatorBatches(sendIndicators, replayAsk, attempt.signal(),
+                              [join, complete, failed](const MarketResult<std::vector<IndicatorBatch>>& i) {
+                                  if (join->failed)
+                                      return;
+                                  if (!i.ok()) {
+                                      join->failed = true;
+                                      return failed(*i.error);
+                                  }
+                                  join->batches = *i.value;
+                                  complete();
+                              });
+    };
+    if (archive && !args.playFuture) {
+        // Scrubbing the timeline must not start an archive load for every position.
+        const core::TimerId timer = m_timers.once(kArchiveScrubDelayMs, start);
+        attempt.signal().onAbort([this, alive, timer] {
+            if (!alive.expired())
+                m_timers.cancel(timer);
+        });
+        return;
+    }
+    start();
+}
+
+void ChartLoader::currentFailed(const ChainAttempt& attempt, int generation, const net::RequestError& error)
+{
+    if (archiveTooLargeOf(error) && generation == m_generation) {
+        m_state.loading = false;
+        m_state.busy = false;
+        m_state.refused = Refusal{ArchivePurpose::Replay, error};
+        attempt.succeed();
+        report();
+        return;
+    }
+    attempt.fail(error);
+}
+
+void ChartLoader::finishCurrent(const ChainAttempt& attempt, int generation, const CandleBatch& candles,
+                                const std::vector<IndicatorBatch>& batches)
+{
+    if (attempt.aborted())
+        return;
+    if (generation != m_generation) {
+        attempt.succeed();
+        return;
+    }
+    QuietScope quiet(m_quiet, [this] { report(); });
+    std::optional<ChartStore> previous = m_state.store;
+    const ForwardWants wants = visibleWants(m_args);
+    if (previous)
+        reconcileForward(*previous, wants);
+    const WindowLoad load{m_args.codes, m_args.showFuture, m_args.fan, futureLengthOf(m_args), wants};
+    ChartStore store = buildCurrentStore(previous, chartStoreKey(m_args.instrument.value_or(QString()), m_args.tf),
+                                         candles, batches, load);
+    m_state.lastOkAt = m_timers.nowMs();
+    m_state.error.reset();
+    m_state.loading = false;
+    m_state.busy = false;
+    attempt.succeed();
+    setStore(std::move(store));
+}
+
+void ChartLoader::refresh()
+{
+    if (m_disposed)
+        return;
+    QuietScope quiet(m_quiet, [this] { report(); });
+    loadCurrent();
+}
+
+void ChartLoader::poke(qint64 fromS, qint64 toS)
+{
+    if (!m_disposed)
+        m_queue.poke(ChainRange{fromS, toS});
+}
+
+void ChartLoader::dispose()
+{
+    if (m_disposed)
+        return;
+    ++m_generation;
+    m_disposed = true;
+    m_timers.cancel(m_planTimer);
+    m_planTimer = 0;
+    m_queue.clear();
+}
+
+void ChartLoader::setStore(ChartStore store)
+{
+    QuietScope quiet(m_quiet, [this] { report(); });
+    m_state.store = std::move(store);
+    plan();
+}
+
+void ChartLoader::schedulePlan()
+{
+    m_timers.cancel(m_planTimer);
+    const auto alive = std::weak_ptr<bool>(m_alive);
+    m_planTimer = m_timers.once(kPlanDelayMs, [this, alive] {
+        if (alive.expired() || m_disposed)
+            return;
+        m_planTimer = 0;
+        QuietScope quiet(m_quiet, [this] { report(); });
+        plan();
+    });
+}
+
+void ChartLoader::report()
+{
+    if (m_disposed || !m_onState)
+        return;
+    if (m_quiet > 0) {
+        m_reportDue = true;
+        return;
+    }
+    m_reportDue = false;
+    const int storeEpoch = epoch();
+    bool pageRunning = false;
+    for (const QString& key : m_queue.keys()) {
+        if (key.startsWith(QLatin1String("page|")) && m_queue.stateOf(key) != ChainState::Parked)
+            pageRunning = true;
+    }
+    m_state.history.loading = pageRunning;
+    m_state.history.done = m_state.store && m_doneEpoch == storeEpoch;
+    m_state.history.edge = m_state.store && m_edgeEpoch == storeEpoch ? firstBarMs() : std::optional<qint64>();
+    m_state.trouble = m_queue.trouble([](const QString& key) { return key != kCurrent; });
+    m_state.archive = m_archive.progress();
+    m_state.archiveSeq = m_archive.seq();
+    const auto alive = std::weak_ptr<bool>(m_alive);
+    m_onState(m_state);
+}
+
+} // namespace talvo::market

@@ -1,0 +1,231 @@
+#include "ui/market/StoreMerge.h"
+
+#include "ui/market/ForwardMerge.h"
+#include "ui/market/IndicatorConversion.h"
+#include "ui/market/SeriesMerge.h"
+
+#include <limits>
+
+namespace talvo::market {
+
+namespace {
+
+constexpr qint64 kLate = std::numeric_limits<qint64>::max();
+
+IndicatorSeries splicedSeries(const IndicatorSeries* old, const IndicatorSeries& fresh, qint64 mergePoint)
+{
+    IndicatorSeries out = fresh;
+    out.fwd.reset();
+    if (!old)
+        return out;
+    out.line = spliceAt(old->line, fresh.line, mergePoint);
+    out.upper = fresh.upper.empty() ? old->upper : spliceAt(old->upper, fresh.upper, mergePoint);
+    out.lower = fresh.lower.empty() ? old->lower : spliceAt(old->lower, fresh.lower, mergePoint);
+    out.signalPoints = spliceAt(old->signalPoints, fresh.signalPoints, mergePoint);
+    out.marks = spliceAt(old->marks, fresh.marks, mergePoint);
+    return out;
+}
+
+qint64 mergePointOf(const IndicatorBatch& batch, const IndicatorSeries& series)
+{
+    const std::optional<qint64> first = batch.times.empty() ? std::nullopt : std::optional(batch.times.front());
+    if (!series.line.empty() && (!first || series.line.front().time > *first))
+        return series.line.front().time;
+    return first.value_or(series.line.empty() ? kLate : series.line.front().time);
+}
+
+// Merges the batches' series into the store and records what each visible code was loaded
+// with; `fallbackFrom` is the cover start of a code the answer did not hold.
+void mergeWindowCodes(ChartStore& store, const std::vector<IndicatorBatch>& batches, const WindowLoad& load,
+                      qint64 fallbackFrom)
+{
+    std::map<QString, qint64> mergePoints;
+    std::map<QString, std::optional<ForwardLines>> forward;
+    for (const IndicatorBatch& batch : batches) {
+        for (const auto& [code, series] : batch.codes) {
+            const qint64 mp = mergePointOf(batch, series);
+            mergePoints[code] = mp;
+            forward[code] = series.fwd;
+            auto old = store.ind.find(code);
+            store.ind[code] = splicedSeries(old == store.ind.end() ? nullptr : &old->second, series, mp);
+        }
+    }
+    const std::optional<qint64> lastClosed = lastClosedTime(store);
+    for (const LoaderCode& code : load.codes) {
+        auto want = load.wants.find(code.code);
+        LoadedWindow loaded{store.asOf, load.showFuture, load.fan, load.futureLen, std::nullopt};
+        if (want != load.wants.end())
+            loaded.fwd = want->second;
+        store.loaded[code.code] = loaded;
+        auto mp = mergePoints.find(code.code);
+        const qint64 from = mp != mergePoints.end() ? mp->second : fallbackFrom;
+        if (lastClosed)
+            addCover(store.cover[code.code], from, *lastClosed);
+        if (want != load.wants.end() && lastClosed) {
+            auto lines = forward.find(code.code);
+            mergeForwardWindow(store, code.code, want->second, lines == forward.end() ? std::nullopt : lines->second,
+                               from, from, *lastClosed);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<qint64> lastClosedTime(const ChartStore& store)
+{
+    const size_t closed = store.bars.size() - (store.lastOpen && !store.bars.empty() ? 1 : 0);
+    if (closed == 0)
+        return std::nullopt;
+    return store.bars[closed - 1].time;
+}
+
+ChartStore buildCurrentStore(const std::optional<ChartStore>& previous, const QString& key, const CandleBatch& candles,
+                             const std::vector<IndicatorBatch>& batches, const WindowLoad& load)
+{
+    const qint64 ws = candles.bars.empty() ? kLate : candles.bars.front().time;
+    const bool overlaps =
+        previous && previous->key == key && !previous->bars.empty() && previous->bars.back().time >= ws;
+    ChartStore store;
+    if (overlaps) {
+        store = *previous;
+        std::erase_if(store.bars, [ws](const Bar& bar) { return bar.time >= ws; });
+        std::erase_if(store.volume, [ws](const VolumePoint& v) { return v.time >= ws; });
+    } else {
+        store.key = key;
+        store.epoch = previous ? previous->epoch + 1 : 1;
+    }
+    store.bars.insert(store.bars.end(), candles.bars.begin(), candles.bars.end());
+    store.volume.insert(store.volume.end(), candles.volume.begin(), candles.volume.end());
+    store.asOf = candles.asOf;
+    store.lastOpen = candles.lastOpen;
+    store.windowStart = candles.bars.empty() ? std::nullopt : std::optional(ws);
+    mergeWindowCodes(store, batches, load, ws);
+    store.nowTime.reset();
+    store.future.clear();
+    for (const IndicatorBatch& batch : batches) {
+        if (batch.times.empty())
+            continue;
+        if (batch.nReal > 0)
+            store.nowTime = batch.times[size_t(std::min<qint64>(batch.nReal, qint64(batch.times.size())) - 1)];
+        store.future.assign(batch.times.begin() + std::clamp<qint64>(batch.nReal, 0, qint64(batch.times.size())),
+                            batch.times.end());
+        break;
+    }
+    if (!store.nowTime && !store.bars.empty())
+        store.nowTime = store.bars.back().time;
+    return store;
+}
+
+void mergeExtraCodes(ChartStore& store, const std::vector<IndicatorBatch>& batches, const WindowLoad& load)
+{
+    mergeWindowCodes(store, batches, load, store.windowStart.value_or(kLate));
+    for (const IndicatorBatch& batch : batches) {
+        if (batch.times.empty())
+            continue;
+        const auto real = std::clamp<qint64>(batch.nReal, 0, qint64(batch.times.size()));
+        if (!store.nowTime && real > 0)
+            store.nowTime = batch.times[size_t(real - 1)];
+        if (qint64(batch.times.size()) - real > qint64(store.future.size()))
+            store.future.assign(batch.times.begin() + real, batch.times.end());
+    }
+}
+
+void prependPage(ChartStore& store, const CandleBatch& page)
+{
+    const qint64 first = store.bars.empty() ? kLate : store.bars.front().time;
+    std::vector<Bar> bars;
+    std::vector<VolumePoint> volume;
+    for (const Bar& bar : page.bars) {
+        if (bar.time < first)
+            bars.push_back(bar);
+    }
+    for (const VolumePoint& v : page.volume) {
+        if (v.time < first)
+            volume.push_back(v);
+    }
+    bars.insert(bars.end(), store.bars.begin(), store.bars.end());
+    volume.insert(volume.end(), store.volume.begin(), store.volume.end());
+    store.bars = std::move(bars);
+    store.volume = std::move(volume);
+}
+
+void mergeFill(ChartStore& store, const FillJob& job, const std::vector<IndicatorBatch>& batches, TimeFrame tf)
+{
+    const std::optional<qint64> lastClosed = lastClosedTime(store);
+    if (!lastClosed)
+        return;
+    const qint64 from = job.from;
+    const qint64 to = std::min(job.to, *lastClosed);
+    if (to < from)
+        return;
+    const qint64 ws = store.windowStart.value_or(kLate);
+    const qint64 marksTo = to + periodMs(tf) / 1000 - 1;
+    for (const LoaderCode& code : job.codes) {
+        const IndicatorSeries* fresh = nullptr;
+        for (const IndicatorBatch& batch : batches) {
+            if (auto it = batch.codes.find(code.code); it != batch.codes.end())
+                fresh = &it->second;
+        }
+        const IndicatorSeries empty;
+        const IndicatorSeries& answer = fresh ? *fresh : empty;
+        auto [it, created] = store.ind.try_emplace(code.code);
+        IndicatorSeries& series = it->second;
+        if (created)
+            series.code = code.code;
+        series.line = mergeFilled(series.line, answer.line, from, to, ws);
+        series.upper = mergeFilled(series.upper, answer.upper, from, to, ws);
+        series.lower = mergeFilled(series.lower, answer.lower, from, to, ws);
+        series.signalPoints = mergeFilled(series.signalPoints, answer.signalPoints, from, to, ws);
+        series.marks = mergeFilled(series.marks, answer.marks, from, marksTo, ws);
+        sortMarks(series.marks);
+        if (created && !series.line.empty()) {
+            series.last = series.line.back().value;
+            series.lastTime = series.line.back().time;
+        }
+        addCover(store.cover[code.code], from, to);
+        if (auto want = job.fwd.find(code.code); want != job.fwd.end())
+            mergeForwardFill(store, code.code, want->second, answer.fwd, from, to, ws);
+    }
+}
+
+std::vector<LoaderCode> codesNeedingWindow(const ChartStore& store, const LoaderArgs& args)
+{
+    const int futureLen = futureLengthOf(args);
+    const ForwardWants wants = visibleWants(args);
+    std::vector<LoaderCode> out;
+    for (const LoaderCode& code : args.codes) {
+        auto loaded = store.loaded.find(code.code);
+        bool needs = loaded == store.loaded.end() || loaded->second.asOf != store.asOf;
+        if (!needs && args.showFuture)
+            needs = !loaded->second.future || loaded->second.fan < args.fan ||
+                    (code.predicts && loaded->second.futureLen < futureLen);
+        if (auto want = wants.find(code.code); !needs && want != wants.end()) {
+            const auto& had = loaded->second.fwd;
+            needs = !had || had->at != want->second.at ||
+                    !std::includes(had->leads.begin(), had->leads.end(), want->second.leads.begin(),
+                                   want->second.leads.end());
+        }
+        if (needs)
+            out.push_back(code);
+    }
+    return out;
+}
+
+int futureLengthOf(const LoaderArgs& args)
+{
+    if (!args.showFuture)
+        return 0;
+    return args.playFuture ? *args.playFuture : defaultPredictionLength(args.tf);
+}
+
+ForwardWants visibleWants(const LoaderArgs& args)
+{
+    ForwardWants out;
+    for (const LoaderCode& code : args.codes) {
+        if (auto it = args.fwd.find(code.code); it != args.fwd.end() && !it->second.leads.empty())
+            out.insert(*it);
+    }
+    return out;
+}
+
+} // namespace talvo::market
