@@ -1,6 +1,7 @@
 #include "tst_forward.h"
 
 #include "EnglishTexts.h"
+#include "ui/i18n/Durations.h"
 #include "ui/indicators/ForwardPrefs.h"
 #include "ui/indicators/ForwardSpec.h"
 #include "ui/market/ForwardSyntax.h"
@@ -30,6 +31,16 @@ ForwardSpec specOf(const char* code)
 {
     const auto spec = forwardSpec(QString::fromLatin1(code));
     return spec.value_or(ForwardSpec{});
+}
+
+// The caption as the legend writes it in English: the template with {time} in the by-form.
+QString captionText(const LeadCaption& caption)
+{
+    QString text = testing::loadTexts(QStringLiteral("en")).value(caption.key);
+    if (caption.timeMinutes)
+        text.replace(QStringLiteral("{time}"),
+                     talvo::i18n::durationText(*caption.timeMinutes, talvo::i18n::DurationForm::By));
+    return text;
 }
 
 ForwardPrefs prefsFrom(const char* json)
@@ -260,6 +271,9 @@ void ForwardTest::captions()
     const LeadCaption later = leadCaption(16, specOf("FCHAN-15min"), DrawAt::Forecast);
     QCOMPARE(later.key, QStringLiteral("fwd.forLater"));
     QCOMPARE(later.timeMinutes, std::optional<qint64>(80));
+    QCOMPARE(captionText(close), QStringLiteral("made at the close"));
+    QCOMPARE(captionText(earlier), QStringLiteral("made 16 h earlier"));
+    QCOMPARE(captionText(later), QStringLiteral("for 1 h 20 min later"));
 }
 
 void ForwardTest::targetTimes()
