@@ -37,16 +37,20 @@ int main(int argc, char** argv)
                                    QStringLiteral("dir"));
     const QCommandLineOption bars(QStringLiteral("bars"), QStringLiteral("Number of bars."), QStringLiteral("n"),
                                   QStringLiteral("600"));
-    parser.addOptions({shots, bars});
+    const QCommandLineOption spacing(QStringLiteral("spacing"), QStringLiteral("Bar spacing in pixels."),
+                                     QStringLiteral("px"), QStringLiteral("8"));
+    const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("Number of indicator lines."),
+                                   QStringLiteral("n"), QStringLiteral("8"));
+    parser.addOptions({shots, bars, spacing, lines});
     parser.process(app);
 
     ChartCanvas canvas;
     canvas.resize(1440, 900);
     SceneOptions options;
     options.bars = parser.value(bars).toInt();
-    options.lines = 8;
+    options.lines = parser.value(lines).toInt();
     buildScene(canvas, options);
-    canvas.model().timeScale().setBarSpacing(8);
+    canvas.model().timeScale().setBarSpacing(parser.value(spacing).toDouble());
     canvas.model().timeScale().setRightOffset(5);
     if (!parser.isSet(shots)) {
         canvas.show();

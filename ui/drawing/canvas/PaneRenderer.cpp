@@ -126,6 +126,21 @@ std::vector<ValueLabel> valueLabels(const PaneLayerInput& in, const PaneGeometry
     return labels;
 }
 
+// Labels whose values lie close together are moved apart so that each stays readable.
+std::vector<ValueLabel> separatedLabels(std::vector<ValueLabel> labels, double height, double axisHeight)
+{
+    std::stable_sort(labels.begin(), labels.end(), [](const ValueLabel& a, const ValueLabel& b) { return a.y < b.y; });
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        labels[i].y = std::max(labels[i].y, labels[i - 1].y + height);
+    // What was pushed past the bottom moves back up.
+    double limit = axisHeight - height / 2;
+    for (std::size_t i = labels.size(); i-- > 0;) {
+        labels[i].y = std::min(labels[i].y, limit);
+        limit = labels[i].y - height;
+    }
+    return labels;
+}
+
 void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& g, const QRect& axis)
 {
     painter.fillRect(axis, in.style.background);
@@ -134,7 +149,7 @@ void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeome
     const QFontMetrics metrics(in.style.axisFont);
     const double labelHeight = metrics.height() + 4;
     const PriceScale& scale = *g.priceScale;
-    const std::vector<ValueLabel> labels = valueLabels(in, g);
+    const std::vector<ValueLabel> labels = separatedLabels(valueLabels(in, g), labelHeight, axis.height());
     painter.setPen(in.style.text);
     for (const double value : scale.ticks(priceTickSpacingPx(in.style.axisFont))) {
         const double y = g.yOfValue(value);
