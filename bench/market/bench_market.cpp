@@ -1,0 +1,104 @@
+// Conversion speed of market answers from the raw bytes to records: an `/indicators` answer at
+// the 19,000-point budget (20 codes with fans) and a 400-bar `/candles` answer, both produced
+// by the substitute service's generator. Prints the median and best of many runs.
+
+#include "devservice/IndicatorAnswer.h"
+#include "devservice/MarketData.h"
+#include "devservice/MarketIndicators.h"
+#include "ui/market/CandleConversion.h"
+#include "ui/market/IndicatorConversion.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace talvo;
+
+namespace {
+
+constexpr qint64 kStart = 1'780'000'000'000 - 1'780'000'000'000 % devservice::kDayMsDev;
+constexpr qint64 kAsOf = kStart + 60 * devservice::kDayMsDev;
+
+void measure(const char* name, int runs, const std::function<void()>& run)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s median %7.3f ms   best %7.3f ms   (%d runs)\n", name, ms[ms.size() / 2], ms.front(), runs);
+}
+
+QByteArray indicatorsBytes(devservice::MarketData& data, qint64& points)
+{
+    devservice::IndicatorsParams params;
+    params.instrument = &data.instruments().front();
+    params.viewMinutes = 15;
+    params.asOfMs = kAsOf;
+    params.future = 64;
+    params.fan = 5;
+    params.mode = QStringLiteral("current");
+    for (const auto& spec : devservice::indicatorCatalog()) {
+        if (params.codes.size() < 20)
+            params.codes << spec.code;
+    }
+    // The most candles that keep the request within the budget.
+    for (params.count = 2000; devservice::pointsAsked(params) > devservice::kPointBudget; --params.count) {
+    }
+    points = devservice::pointsAsked(params);
+    return QJsonDocument(devservice::indicatorsAnswer(data, params)).toJson(QJsonDocument::Compact);
+}
+
+QByteArray candlesBytes(devservice::MarketData& data)
+{
+    const auto candles = data.candles(data.instruments().front(), 5, kAsOf, kAsOf, 400);
+    QJsonArray t, o, h, l, c, v, hasData;
+    for (const auto& candle : candles) {
+        t.append(candle.tMs);
+        o.append(candle.open);
+        h.append(candle.high);
+        l.append(candle.low);
+        c.append(candle.close);
+        v.append(candle.volume);
+        hasData.append(candle.hasData);
+    }
+    const QJsonObject answer{
+        {"t", t},         {"o", o},           {"h", h}, {"l", l}, {"c", c}, {"v", v}, {"has_data", hasData},
+        {"as_of", kAsOf}, {"last_open", true}};
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    devservice::MarketData data(kStart);
+    qint64 points = 0;
+    const QByteArray indicators = indicatorsBytes(data, points);
+    const QByteArray candles = candlesBytes(data);
+    std::printf("/indicators answer: %lld points asked, %lld bytes; /candles answer: %lld bytes\n",
+                static_cast<long long>(points), static_cast<long long>(indicators.size()),
+                static_cast<long long>(candles.size()));
+
+    std::size_t sink = 0;
+    measure("/indicators bytes -> IndicatorBatch", 200, [&] {
+        const auto batch = market::indicatorBatchFromJson(QJsonDocument::fromJson(indicators).object());
+        sink += batch ? batch->codes.size() : 0;
+    });
+    measure("  of which JSON parsing", 200, [&] { sink += QJsonDocument::fromJson(indicators).object().size(); });
+    measure("/candles (400 bars) bytes -> CandleBatch", 500, [&] {
+        const auto batch = market::candleBatchFromJson(QJsonDocument::fromJson(candles).object());
+        sink += batch ? batch->bars.size() : 0;
+    });
+    return sink > 0 ? 0 : 1;
+}

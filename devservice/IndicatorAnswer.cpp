@@ -1,0 +1,207 @@
+#include "devservice/IndicatorAnswer.h"
+
+#include "devservice/MarketIndicators.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvo::devservice {
+
+namespace {
+
+constexpr int kWarmupBars = 400;
+
+QJsonValue number(double value)
+{
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+}
+
+struct Window {
+    std::vector<Candle> bars; // warm-up and real bars
+    size_t first = 0;         // index of the first real bar
+    int nReal = 0;
+    std::vector<qint64> t; // real and future period starts, ms
+};
+
+QJsonArray slice(const std::vector<double>& values, const Window& w)
+{
+    QJsonArray out;
+    for (size_t i = 0; i < w.t.size(); ++i)
+        out.append(int(i) < w.nReal && w.first + i < values.size() ? number(values[w.first + i]) : QJsonValue());
+    return out;
+}
+
+std::vector<int> offeredLeads(const IndicatorSpec& spec, const std::vector<int>& wanted)
+{
+    const int last = spec.firstLead == 0 ? spec.forwardLength - 1 : spec.forwardLength;
+    std::vector<int> leads;
+    for (int lead : wanted) {
+        if (lead >= spec.firstLead && lead <= last)
+            leads.push_back(lead);
+    }
+    return leads;
+}
+
+QJsonArray fans(const IndicatorSpec& spec, const IndicatorValues& values, const Window& w, int future, int depth)
+{
+    QJsonArray list;
+    for (int age = 0; age >= -depth; --age) {
+        const int i0 = w.nReal - 1 + age;
+        if (i0 < 0)
+            break;
+        QJsonArray v, u, l;
+        for (int s = 0; s <= future && size_t(i0 + s) < w.t.size(); ++s) {
+            const int from = int(w.first) + i0;
+            const double mid = predictValue(spec, values.v, from, s);
+            v.append(number(mid));
+            if (spec.channel()) {
+                const double half = predictHalfWidth(values, from, s);
+                u.append(number(mid + half));
+                l.append(number(mid - half));
+            }
+        }
+        QJsonObject fan{{"age", age}, {"i0", i0}, {"v", v}};
+        if (spec.channel()) {
+            fan.insert("u", u);
+            fan.insert("l", l);
+        }
+        list.append(fan);
+    }
+    return list;
+}
+
+QJsonObject forwardLines(const IndicatorSpec& spec, const IndicatorValues& values, const Window& w,
+                         const std::vector<int>& leads, bool atForecast, int viewMinutes)
+{
+    const int barsPerPeriod = std::max(1, spec.forwardMinutes / std::max(1, viewMinutes));
+    QJsonArray k, lines;
+    for (int lead : leads) {
+        const int shift = lead * barsPerPeriod;
+        QJsonArray line;
+        for (int j = 0; j < int(w.t.size()); ++j) {
+            // The prediction made `shift` bars before its target; placed at either end.
+            // (Warm-up bars before the window count as places where predictions were made.)
+            const int made = atForecast ? j : j - shift;
+            const bool known = int(w.first) + made >= 0 && made < w.nReal;
+            line.append(known ? number(predictValue(spec, values.v, int(w.first) + made, shift)) : QJsonValue());
+        }
+        k.append(lead);
+        lines.append(line);
+    }
+    return QJsonObject{
+        {"k", k}, {"v", lines}, {"final_to", w.nReal > 0 ? QJsonValue(w.nReal - 1) : QJsonValue(QJsonValue::Null)}};
+}
+
+QJsonObject codeAnswer(const IndicatorSpec& spec, const Window& w, const IndicatorsParams& params)
+{
+    const IndicatorValues values = computeIndicator(spec, w.bars, params.viewMinutes);
+    QJsonObject out{{"v", slice(values.v, w)}};
+    if (spec.channel()) {
+        out.insert("u", slice(values.u, w));
+        out.insert("l", slice(values.l, w));
+    }
+    const int future = int(w.t.size()) - w.nReal;
+    if (spec.predicts && future > 0)
+        out.insert("fan", fans(spec, values, w, future, params.fan));
+    QJsonArray sig;
+    for (const SignalAt& signal : values.turns) {
+        if (size_t(signal.index) >= w.first)
+            sig.append(QJsonArray{qint64(size_t(signal.index) - w.first), signal.dir});
+    }
+    out.insert("sig", sig);
+    if (spec.hasMarks()) {
+        QJsonArray marks;
+        const qint64 from = w.nReal > 0 ? w.t.front() : 0;
+        for (const MarkAt& mark : values.marks) {
+            if (mark.ms >= from && mark.ms < params.asOfMs)
+                marks.append(QJsonArray{mark.ms, mark.code, mark.kept});
+        }
+        out.insert("marks", marks);
+    }
+    const auto wanted = params.forward.find(spec.code);
+    if (wanted != params.forward.end() && spec.forwardLength > 0) {
+        const std::vector<int> leads = offeredLeads(spec, wanted->second);
+        if (!leads.empty())
+            out.insert("fwd", forwardLines(spec, values, w, leads, params.forwardAtForecast, params.viewMinutes));
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::map<QString, std::vector<int>>> parseForwardParameter(const QString& text)
+{
+    static const QRegularExpression run(QStringLiteral("^(\\d{1,4})(?:-(\\d{1,4}))?$"));
+    std::map<QString, std::vector<int>> wants;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype colon = part.lastIndexOf(u':');
+        if (colon <= 0)
+            return std::nullopt;
+        std::vector<int>& leads = wants[part.left(colon)];
+        for (const QString& runText : part.mid(colon + 1).split(u'.')) {
+            const auto match = run.match(runText);
+            if (!match.hasMatch())
+                return std::nullopt;
+            const int from = match.captured(1).toInt();
+            const int to = match.captured(2).isEmpty() ? from : match.captured(2).toInt();
+            for (int lead = from; lead <= std::min(to, from + 1000); ++lead)
+                leads.push_back(lead);
+        }
+        std::sort(leads.begin(), leads.end());
+        leads.erase(std::unique(leads.begin(), leads.end()), leads.end());
+    }
+    return wants;
+}
+
+qint64 pointsAsked(const IndicatorsParams& params)
+{
+    const bool window = params.endMs.has_value();
+    const qint64 future = window ? 0 : params.future;
+    const qint64 depth = window || future == 0 ? 0 : params.fan;
+    const qint64 count = params.count;
+    qint64 total = 0;
+    for (const QString& code : params.codes) {
+        const IndicatorSpec* spec = indicatorSpec(code);
+        const qint64 lines = spec ? spec->lines() : 1;
+        total += lines * (count + future);
+        if (spec && spec->predicts && future > 0) {
+            const qint64 q = spec->ownMinutes > 0 ? spec->ownMinutes / std::max(1, params.viewMinutes) : count;
+            for (qint64 i = 0; i <= depth; ++i)
+                total += lines * (std::min(count, q + 1 + i) + future);
+        }
+        const auto wanted = params.forward.find(code);
+        if (wanted != params.forward.end())
+            total += qint64(wanted->second.size()) * count;
+    }
+    return total;
+}
+
+QJsonObject indicatorsAnswer(MarketData& data, const IndicatorsParams& params)
+{
+    Window w;
+    const qint64 end = params.endMs.value_or(std::numeric_limits<qint64>::max());
+    w.bars = data.candles(*params.instrument, params.viewMinutes, params.asOfMs, end, params.count + kWarmupBars);
+    w.nReal = int(std::min<size_t>(size_t(std::max(0, params.count)), w.bars.size()));
+    w.first = w.bars.size() - size_t(w.nReal);
+    for (size_t i = w.first; i < w.bars.size(); ++i)
+        w.t.push_back(w.bars[i].tMs);
+    const qint64 period = qint64(params.viewMinutes) * kMinuteMs;
+    const int future = params.endMs || w.t.empty() ? 0 : std::max(0, params.future);
+    for (int i = 1; i <= future; ++i)
+        w.t.push_back(w.t[size_t(w.nReal - 1)] + i * period);
+
+    QJsonObject ind;
+    for (const QString& code : params.codes) {
+        if (const IndicatorSpec* spec = indicatorSpec(code))
+            ind.insert(code, codeAnswer(*spec, w, params));
+    }
+    QJsonArray t;
+    for (qint64 time : w.t)
+        t.append(time);
+    return QJsonObject{{"t", t}, {"n_real", w.nReal}, {"as_of", params.asOfMs}, {"mode", params.mode}, {"ind", ind}};
+}
+
+} // namespace talvo::devservice
