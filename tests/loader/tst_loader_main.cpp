@@ -6,6 +6,7 @@
 int runRetryQueueTests(int argc, char** argv);
 int runIndicatorFetchTests(int argc, char** argv);
 int runChartLoaderTests(int argc, char** argv);
+int runHeatmapLoaderTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     int failures = runRetryQueueTests(argc, argv);
     failures += runIndicatorFetchTests(argc, argv);
     failures += runChartLoaderTests(argc, argv);
+    failures += runHeatmapLoaderTests(argc, argv);
     return failures;
 }
