@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace talvo::devservice {
 
 namespace {
@@ -57,6 +59,51 @@ const DevUser* Accounts::userByEmail(const QString& email) const
             return &user;
     }
     return nullptr;
+}
+
+const DevUser* Accounts::userById(int id) const
+{
+    for (const DevUser& user : m_users) {
+        if (user.id == id)
+            return &user;
+    }
+    return nullptr;
+}
+
+const DevUser& Accounts::addUser(const QString& email)
+{
+    int id = 1;
+    for (const DevUser& user : m_users)
+        id = std::max(id, user.id + 1);
+    DevUser user;
+    user.id = id;
+    user.email = email.trimmed();
+    m_users.push_back(user);
+    return m_users.back();
+}
+
+void Accounts::setEmail(int userId, const QString& email)
+{
+    for (DevUser& user : m_users) {
+        if (user.id == userId)
+            user.email = email.trimmed();
+    }
+}
+
+void Accounts::setLocale(int userId, const QString& locale)
+{
+    for (DevUser& user : m_users) {
+        if (user.id == userId)
+            user.locale = locale;
+    }
+}
+
+void Accounts::revokeSessions(int userId)
+{
+    for (DevSession& session : m_sessions) {
+        if (session.userId == userId)
+            session.revoked = true;
+    }
 }
 
 DevSession& Accounts::issue(int userId, qint64 lifetimeS)

@@ -45,6 +45,13 @@ public:
     std::optional<Caller> authenticate(const QHttpServerRequest& request, DevReply& refusal);
 
     const DevUser* userByEmail(const QString& email) const;
+    const DevUser* userById(int id) const;
+    // A new user without a plan, for registration.
+    const DevUser& addUser(const QString& email);
+    void setEmail(int userId, const QString& email);
+    void setLocale(int userId, const QString& locale);
+    // Ends every session of the user.
+    void revokeSessions(int userId);
     // A new session token for the user.
     DevSession& issue(int userId, qint64 lifetimeS = kTokenLifetimeS);
 

@@ -3,8 +3,11 @@
 // listening on loopback only.
 
 #include "devservice/Accounts.h"
+#include "devservice/DevMailbox.h"
 #include "devservice/DevRouter.h"
 #include "devservice/FaultInjector.h"
+#include "devservice/UserSettingsRoutes.h"
+#include "devservice/SignIn.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -28,7 +31,10 @@ private:
     QHttpServer m_server;
     DevRouter m_router;
     Accounts m_accounts;
+    UserSettingsRoutes m_userSettings{m_accounts};
     FaultInjector m_faults;
+    DevMailbox m_mailbox;
+    SignIn m_signIn{m_accounts, m_mailbox};
 };
 
 } // namespace talvo::devservice

@@ -1,0 +1,153 @@
+// The authenticator steps of a pending sign-in: enrolment, its confirmation, the code check and
+// the recovery codes.
+
+#include "devservice/SignIn.h"
+#include "devservice/Totp.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace talvo::devservice {
+
+namespace {
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString codeOf(const DevRequest& request)
+{
+    return QJsonDocument::fromJson(request.http.body()).object().value("code").toString().trimmed();
+}
+
+QStringList newRecoveryCodes(int count)
+{
+    static const char alphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+    QStringList codes;
+    for (int i = 0; i < count; ++i) {
+        QString code;
+        for (int c = 0; c < 12; ++c) {
+            if (c > 0 && c % 4 == 0)
+                code += u'-';
+            code += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+        }
+        codes << code;
+    }
+    return codes;
+}
+
+// A stand-in picture in place of a real QR code; authenticator apps take the key or the URI.
+QString placeholderQrSvg()
+{
+    return QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 29 29" shape-rendering="crispEdges">)"
+        R"(<rect width="29" height="29" fill="#fff"/><g fill="#000">)"
+        R"(<path d="M0 0h7v7H0zM1 1v5h5V1zM2 2h3v3H2z" fill-rule="evenodd"/>)"
+        R"(<path d="M22 0h7v7h-7zM23 1v5h5V1zM24 2h3v3h-3z" fill-rule="evenodd"/>)"
+        R"(<path d="M0 22h7v7H0zM1 23v5h5v-5zM2 24h3v3H2z" fill-rule="evenodd"/>)"
+        R"(<path d="M9 1h2v2H9zM13 3h2v2h-2zM9 9h3v2H9zM15 9h2v4h-2zM19 11h3v2h-3zM11 15h4v2h-4zM21 17h2v3h-2z)"
+        R"(M9 21h2v3H9zM15 23h3v2h-3zM23 23h3v3h-3zM17 19h2v2h-2zM25 13h2v2h-2zM1 11h2v3H1zM5 15h2v2H5z"/>)"
+        R"(</g></svg>)");
+}
+
+} // namespace
+
+SignIn::Pending* SignIn::pendingOf(const DevRequest& request, QString& token, DevReply& refusal)
+{
+    const QByteArray authorization = request.http.value("Authorization");
+    token = authorization.startsWith("Bearer ") ? QString::fromLatin1(authorization.mid(7).trimmed()) : QString();
+    const auto found = m_pending.find(token);
+    if (token.isEmpty() || found == m_pending.end()) {
+        refusal = DevReply::error(401, QStringLiteral("unauthenticated"), QStringLiteral("invalid pending token"));
+        return nullptr;
+    }
+    if (found->expiresAtMs <= nowMs()) {
+        m_pending.erase(found);
+        refusal = DevReply::error(401, QStringLiteral("unauthenticated"),
+                                  QStringLiteral("the sign-in step expired; open a new e-mail link"));
+        return nullptr;
+    }
+    return &*found;
+}
+
+void SignIn::addTotpRoutes(DevRouter& router)
+{
+    router.add("POST", QStringLiteral("/auth/totp/enroll"), [this](const DevRequest& request) {
+        QString token;
+        DevReply refusal;
+        Pending* pending = pendingOf(request, token, refusal);
+        if (!pending)
+            return refusal;
+        if (!pending->mayEnroll)
+            return DevReply::error(409, QStringLiteral("conflict"), QStringLiteral("open the e-mail link again"));
+        pending->enrollKey = QByteArray(20, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(pending->enrollKey.begin(), pending->enrollKey.end());
+        const DevUser* user = m_accounts.userById(pending->userId);
+        const QString account = QStringLiteral("TALVO:") + (user ? user->email : QString());
+        const QString uri = QStringLiteral("otpauth://totp/") +
+                            QString::fromLatin1(QUrl::toPercentEncoding(account, ":@")) + QStringLiteral("?secret=") +
+                            base32Encode(pending->enrollKey) +
+                            QStringLiteral("&issuer=TALVO&algorithm=SHA1&digits=6&period=30");
+        return DevReply::json(QJsonObject{{"otpauth_uri", uri}, {"qr_svg", placeholderQrSvg()}});
+    });
+    router.add("POST", QStringLiteral("/auth/totp/confirm"), [this](const DevRequest& request) {
+        QString token;
+        DevReply refusal;
+        Pending* pending = pendingOf(request, token, refusal);
+        if (!pending)
+            return refusal;
+        if (pending->enrollKey.isEmpty())
+            return DevReply::error(409, QStringLiteral("conflict"), QStringLiteral("start the TOTP setup first"));
+        const std::optional<qint64> step = matchTotp(pending->enrollKey, codeOf(request), nowMs(), -1);
+        if (!step)
+            return DevReply::error(422, QStringLiteral("wrong_code"), QStringLiteral("wrong code"));
+        const QStringList codes = newRecoveryCodes(kRecoveryCodeCount);
+        const int userId = pending->userId;
+        m_authenticators.insert(userId, Authenticator{pending->enrollKey, *step, codes});
+        m_pending.remove(token);
+        return signedIn(userId, QJsonObject{{"recovery_codes", QJsonArray::fromStringList(codes)}});
+    });
+    router.add("POST", QStringLiteral("/auth/totp/verify"), [this](const DevRequest& request) {
+        QString token;
+        DevReply refusal;
+        Pending* pending = pendingOf(request, token, refusal);
+        if (!pending)
+            return refusal;
+        const auto authenticator = m_authenticators.find(pending->userId);
+        if (authenticator == m_authenticators.end())
+            return DevReply::error(409, QStringLiteral("conflict"), QStringLiteral("no authenticator is set up"));
+        const QString code = codeOf(request);
+        const std::optional<qint64> step = matchTotp(authenticator->key, code, nowMs(), authenticator->lastUsedStep);
+        if (!step) {
+            const bool reused = matchTotp(authenticator->key, code, nowMs(), -1).has_value();
+            return DevReply::error(422, QStringLiteral("wrong_code"),
+                                   reused ? QStringLiteral("this code was already used; wait for the next one")
+                                          : QStringLiteral("wrong code"));
+        }
+        authenticator->lastUsedStep = *step;
+        const int userId = pending->userId;
+        m_pending.remove(token);
+        return signedIn(userId);
+    });
+    router.add("POST", QStringLiteral("/auth/recovery"), [this](const DevRequest& request) {
+        QString token;
+        DevReply refusal;
+        Pending* pending = pendingOf(request, token, refusal);
+        if (!pending)
+            return refusal;
+        const auto authenticator = m_authenticators.find(pending->userId);
+        const QString code = codeOf(request).toLower();
+        if (authenticator == m_authenticators.end() || !authenticator->recoveryCodes.removeOne(code))
+            return DevReply::error(422, QStringLiteral("wrong_code"), QStringLiteral("wrong or used recovery code"));
+        const int userId = pending->userId;
+        m_pending.remove(token);
+        return DevReply::json(QJsonObject{{"pending_token", newPending(userId, true)}});
+    });
+}
+
+} // namespace talvo::devservice
