@@ -351,6 +351,19 @@ private slots:
         QCOMPARE(scene.canvas.model().timeScale().barSpacing(), 20.0);
     }
 
+    void fitContentShowsEveryBar()
+    {
+        CandleScene scene;
+        scene.candles->setData(risingCandles(40));
+        scene.canvas.fitContent();
+        const TimeScale& scale = scene.canvas.model().timeScale();
+        QCOMPARE(scale.rightOffset(), 0.0);
+        QCOMPARE(scale.visibleIndexes().first, 0);
+        QCOMPARE(scale.visibleIndexes().last, 39);
+        QVERIFY(scale.indexToX(0) > 0);
+        QVERIFY(scale.indexToX(39) < scene.canvas.canvasLayout().plotWidth);
+    }
+
     void aClickIsNotADrag()
     {
         CandleScene scene;

@@ -74,6 +74,8 @@ public:
 
     // Back to the time scale's initial bar spacing and right offset.
     void resetTimeScale();
+    // All bars across the plot (as far as the spacing limits allow), the newest at the right edge.
+    void fitContent();
     // Changes the bar spacing keeping the bar under xPx in place.
     void zoomAt(double xPx, double factor);
     void scrollByBars(double bars);

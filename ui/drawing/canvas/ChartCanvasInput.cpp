@@ -21,6 +21,7 @@ constexpr double kKeyZoomStep = 1.2;
 void ChartCanvas::setCrosshairPosition(QPointF point)
 {
     crosshair_ = point;
+    canvasLayout();
     model_.invalidate(RedrawLevel::Cursor);
     CrosshairInfo info{hitTest(point), {}};
     if (info.hit.time)
@@ -50,6 +51,16 @@ void ChartCanvas::resetTimeScale()
     if (model_.timeScale().reset())
         timeScaleChanged();
     emit timeScaleReset();
+}
+
+void ChartCanvas::fitContent()
+{
+    TimeScale& scale = model_.timeScale();
+    if (scale.pointCount() == 0 || canvasLayout().plotWidth <= 0)
+        return;
+    const bool spacingChanged = scale.setBarSpacing(canvasLayout().plotWidth / double(scale.pointCount()));
+    if (scale.setRightOffset(0) || spacingChanged)
+        timeScaleChanged();
 }
 
 void ChartCanvas::zoomAt(double xPx, double factor)
