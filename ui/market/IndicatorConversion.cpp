@@ -26,11 +26,15 @@ Series seriesFrom(const QJsonValue& values, const TimeIndex& times, qint64 offse
     const QJsonArray list = values.toArray();
     Series series;
     series.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const auto time = timeAt(times, offset + i);
-        const auto value = json::number(list.at(i));
-        if (time && value)
-            series.push_back(SeriesPoint{*time, *value});
+    qint64 index = offset;
+    // The hot loop of a conversion: elements are read in place, not copied out as values.
+    for (const auto element : list) {
+        const auto time = timeAt(times, index++);
+        if (!time || !element.isDouble())
+            continue;
+        const double value = element.toDouble();
+        if (std::isfinite(value))
+            series.push_back(SeriesPoint{*time, value});
     }
     return series;
 }
