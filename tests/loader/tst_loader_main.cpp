@@ -7,6 +7,7 @@ int runRetryQueueTests(int argc, char** argv);
 int runIndicatorFetchTests(int argc, char** argv);
 int runChartLoaderTests(int argc, char** argv);
 int runHeatmapLoaderTests(int argc, char** argv);
+int runArchiveLoadingTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     failures += runIndicatorFetchTests(argc, argv);
     failures += runChartLoaderTests(argc, argv);
     failures += runHeatmapLoaderTests(argc, argv);
+    failures += runArchiveLoadingTests(argc, argv);
     return failures;
 }
