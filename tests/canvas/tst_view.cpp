@@ -212,6 +212,27 @@ private slots:
         QCOMPARE(scene.canvas.renderStats().timeAxisRenders, 0);
     }
 
+    void changingAScaleRepaints()
+    {
+        CandleScene scene;
+        const int lower = scene.canvas.model().addPane();
+        scene.canvas.grab();
+        scene.canvas.resetRenderStats();
+        scene.canvas.model().priceScale(lower).setMargins(0.2, 0.2);
+        scene.canvas.grab();
+        QCOMPARE(scene.canvas.renderStats().paneLayerRenders, 1);
+        QCOMPARE(scene.canvas.renderStats().timeAxisRenders, 0);
+
+        QSignalSpy ranges(&scene.canvas, &ChartCanvas::visibleRangeChanged);
+        scene.canvas.setBarSpacing(12);
+        scene.canvas.setRightOffset(1);
+        scene.canvas.setBarSpacing(1000);
+        QCOMPARE(ranges.count(), 3);
+        QCOMPARE(scene.canvas.model().timeScale().barSpacing(), 60.0);
+        scene.canvas.grab();
+        QCOMPARE(scene.canvas.renderStats().timeAxisRenders, 1);
+    }
+
     void aDataChangeRepaintsItsPane()
     {
         CandleScene scene;

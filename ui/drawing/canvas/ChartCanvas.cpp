@@ -108,7 +108,7 @@ void ChartCanvas::relayout()
         layout_ = computeLayout(size(), model_.heightWeights(), axisWidth, style_.timeAxisHeightPx, style_.separatorPx);
         model_.timeScale().setWidth(layout_.plotWidth);
         for (int pane = 0; pane < model_.paneCount(); ++pane) {
-            model_.priceScale(pane).setHeight(layout_.panes[std::size_t(pane)].height());
+            model_.setPaneHeight(pane, layout_.panes[std::size_t(pane)].height());
             model_.autoscalePane(pane);
         }
     };

@@ -74,6 +74,10 @@ public:
 
     // Back to the time scale's initial bar spacing and right offset.
     void resetTimeScale();
+    // The time scale's spacing and right offset, clamped to its limits; the canvas repaints and
+    // reports the new range. (Changing the TimeScale directly needs model().invalidate(Full).)
+    void setBarSpacing(double spacing);
+    void setRightOffset(double bars);
     // All bars across the plot (as far as the spacing limits allow), the newest at the right edge.
     void fitContent();
     // Changes the bar spacing keeping the bar under xPx in place.

@@ -53,6 +53,18 @@ void ChartCanvas::resetTimeScale()
     emit timeScaleReset();
 }
 
+void ChartCanvas::setBarSpacing(double spacing)
+{
+    if (model_.timeScale().setBarSpacing(spacing))
+        timeScaleChanged();
+}
+
+void ChartCanvas::setRightOffset(double bars)
+{
+    if (model_.timeScale().setRightOffset(bars))
+        timeScaleChanged();
+}
+
 void ChartCanvas::fitContent()
 {
     TimeScale& scale = model_.timeScale();

@@ -45,7 +45,15 @@ void ChartModel::setPaneHeightWeight(int pane, double weight)
 
 PriceScale& ChartModel::priceScale(int pane)
 {
-    return panes_.at(std::size_t(validPane(pane)))->priceScale;
+    const int valid = validPane(pane);
+    invalidate(RedrawLevel::Light, valid);
+    return panes_[std::size_t(valid)]->priceScale;
+}
+
+void ChartModel::setPaneHeight(int pane, double heightPx)
+{
+    if (pane >= 0 && pane < paneCount())
+        panes_[std::size_t(pane)]->priceScale.setHeight(heightPx);
 }
 
 std::vector<double> ChartModel::heightWeights() const

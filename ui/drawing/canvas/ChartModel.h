@@ -41,7 +41,10 @@ public:
     void removePane(int pane);
     void setPaneHeightWeight(int pane, double weight);
     const Pane& pane(int index) const { return *panes_.at(std::size_t(index)); }
+    // For changing a pane's scale: its layer is marked for repainting.
     PriceScale& priceScale(int pane);
+    // The layout's share of a pane, in logical pixels (no repaint of its own).
+    void setPaneHeight(int pane, double heightPx);
     std::vector<double> heightWeights() const;
 
     // Series go into an existing pane (an unknown pane means the last one).
