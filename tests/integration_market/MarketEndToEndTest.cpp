@@ -293,3 +293,42 @@ void MarketEndToEndTest::unknownInstrumentIsNotFound()
     QVERIFY(!answer.ok());
     QCOMPARE(answer.error->status(), 404);
 }
+
+void MarketEndToEndTest::badParametersAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("query"); // name=value pairs joined by &
+    QTest::newRow("unknown time frame") << "/candles"
+                                        << "instrument=BINANCE:BTCUSDT&tf=2m";
+    QTest::newRow("count not a number") << "/candles"
+                                        << "instrument=BINANCE:BTCUSDT&tf=1m&count=lots";
+    QTest::newRow("count too large") << "/candles"
+                                     << "instrument=BINANCE:BTCUSDT&tf=1m&count=999999";
+    QTest::newRow("no instrument") << "/candles/live"
+                                   << "";
+    QTest::newRow("no codes") << "/indicators"
+                              << "instrument=BINANCE:BTCUSDT&tf=1m";
+    QTest::newRow("fwd does not read") << "/indicators"
+                                       << "instrument=BINANCE:BTCUSDT&tf=1m&codes=DEMA-1a&fwd=x";
+    QTest::newRow("fan above 5") << "/indicators"
+                                 << "instrument=BINANCE:BTCUSDT&tf=1m&codes=DEMA-1a&fan=6";
+    QTest::newRow("heatmap backwards") << "/orderbook/heatmap"
+                                       << "instrument=BINANCE:BTCUSDT&tf=1m&from=5&to=1";
+    QTest::newRow("heatmap too wide") << "/orderbook/heatmap"
+                                      << "instrument=BINANCE:BTCUSDT&tf=1m&from=0&to=1000000000";
+}
+
+void MarketEndToEndTest::badParametersAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, query);
+    net::Query members;
+    for (const QString& pair : query.split(u'&', Qt::SkipEmptyParts))
+        members.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
+    std::optional<net::RequestResult> result;
+    m_pipeline->client.get(path, members, {}, [&result](const net::RequestResult& r) { result = r; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), kWaitMs);
+    QVERIFY(!result->ok());
+    QCOMPARE(result->error->status(), 400);
+    QCOMPARE(result->error->api.code, QStringLiteral("bad_request"));
+}

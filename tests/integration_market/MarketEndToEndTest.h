@@ -27,6 +27,8 @@ private slots:
     void heatmapCoverageAndCalendar();
     void archiveLoadIsAskedThenServed();
     void unknownInstrumentIsNotFound();
+    void badParametersAreRefused_data();
+    void badParametersAreRefused();
 
 private:
     talvo::testing::DevServiceProcess m_service;
