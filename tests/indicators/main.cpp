@@ -5,6 +5,7 @@
 #include "tst_forward.h"
 #include "tst_forwardlines.h"
 #include "tst_panes.h"
+#include "tst_servicecatalog.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -31,6 +32,10 @@ int main(int argc, char** argv)
     }
     {
         CatalogTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        ServiceCatalogTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
     return failures == 0 ? 0 : 1;
