@@ -60,17 +60,34 @@ void paintHistogram(QPainter& painter, const HistogramSeries& series, const Pane
     const double v = g.verticalPixelRatio;
     const BarWidths widths = barWidths(g.timeScale->barSpacing(), h);
     const int base = snap(g.yOfValue(series.style().base), v);
+    // Columns that land on the same device column (more than one bar per pixel) are drawn once,
+    // as their union, so translucent colours do not pile up.
+    QRect pending;
+    QColor pendingColor;
+    const auto flush = [&] {
+        if (!pending.isNull())
+            fillRectFast(painter, pending, pendingColor);
+    };
     forEachRecordIn(series.data().records(), g.timeScale->times(), g.visibleIndexes(),
                     [&](const HistogramRecord& column, int index) {
                         if (!std::isfinite(column.value))
                             return;
                         const int centre = snap(g.xOfIndex(index), h);
                         const int y = snap(g.yOfValue(column.value), v);
-                        const int top = std::min(y, base);
-                        const int height = std::max(1, std::abs(base - y));
+                        const QRect rect(centre - widths.body / 2, std::min(y, base), widths.body,
+                                         std::max(1, std::abs(base - y)));
                         const QColor color = column.color == 0 ? series.style().color : QColor::fromRgba(column.color);
-                        fillRectFast(painter, QRect(centre - widths.body / 2, top, widths.body, height), color);
+                        if (!pending.isNull() && rect.left() == pending.left()) {
+                            if (rect.height() > pending.height())
+                                pendingColor = color;
+                            pending = pending.united(rect);
+                            return;
+                        }
+                        flush();
+                        pending = rect;
+                        pendingColor = color;
                     });
+    flush();
 }
 
 void paintLine(QPainter& painter, const LineSeries& series, const PaneGeometry& g)
