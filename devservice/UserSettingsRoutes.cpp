@@ -27,8 +27,67 @@ QJsonObject UserSettingsRoutes::rowJson(const RowKey& key, const QJsonObject& st
     return row;
 }
 
+void UserSettingsRoutes::addColourRoutes(DevRouter& router)
+{
+    router.add(
+        "GET", QStringLiteral("/me/colors"), requireSignIn(m_accounts, [this](const DevRequest&, const DevUser& user) {
+            return DevReply::json(m_colours.value(user.id, QJsonObject{{"settings", QJsonObject{}}, {"version", 0}}));
+        }));
+    router.add("PUT", QStringLiteral("/me/colors"),
+               requireSignIn(m_accounts, [this](const DevRequest& request, const DevUser& user) {
+                   const QJsonObject body = QJsonDocument::fromJson(request.http.body()).object();
+                   const int current = m_colours.value(user.id).value("version").toInt(0);
+                   if (body.value("version").toInt(-1) != current)
+                       return conflict(m_colours.contains(user.id) ? QJsonValue(m_colours.value(user.id))
+                                                                   : QJsonValue::Null);
+                   const QJsonObject stored{{"settings", body.value("settings").toObject()}, {"version", current + 1}};
+                   m_colours.insert(user.id, stored);
+                   return DevReply::json(stored);
+               }));
+    router.add("GET", QStringLiteral("/theme-colors"),
+               requireSignIn(m_accounts,
+                             [this](const DevRequest&, const DevUser&) { return DevReply::json(m_themeColours); }));
+    const auto adminOnly = [](const DevUser& user) {
+        return user.role == QStringLiteral("admin")
+                   ? std::optional<DevReply>()
+                   : std::optional<DevReply>(
+                         DevReply::error(403, QStringLiteral("forbidden"), QStringLiteral("admin role required")));
+    };
+    router.add("PUT", QStringLiteral("/admin/theme-colors/:theme"),
+               requireSignIn(m_accounts, [this, adminOnly](const DevRequest& request, const DevUser& user) {
+                   if (const auto refusal = adminOnly(user))
+                       return *refusal;
+                   const QString theme = request.params.value("theme");
+                   if (theme != u"dark" && theme != u"light")
+                       return DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+                   const QJsonObject body = QJsonDocument::fromJson(request.http.body()).object();
+                   const QJsonValue current = m_themeColours.value(theme);
+                   const int version = current.isObject() ? current.toObject().value("version").toInt() : 0;
+                   if (body.value("version").toInt(-1) != version)
+                       return conflict(current);
+                   const QJsonObject entry{{"colors", body.value("colors").toObject()},
+                                           {"version", version + 1},
+                                           {"updated_at", static_cast<double>(QDateTime::currentMSecsSinceEpoch())}};
+                   m_themeColours.insert(theme, entry);
+                   return DevReply::json(entry);
+               }));
+    router.add("DELETE", QStringLiteral("/admin/theme-colors/:theme"),
+               requireSignIn(m_accounts, [this, adminOnly](const DevRequest& request, const DevUser& user) {
+                   if (const auto refusal = adminOnly(user))
+                       return *refusal;
+                   const QString theme = request.params.value("theme");
+                   const QJsonValue current = m_themeColours.value(theme);
+                   const int version = current.isObject() ? current.toObject().value("version").toInt() : 0;
+                   if (request.http.query().queryItemValue(QStringLiteral("version")).toInt() != version)
+                       return conflict(current);
+                   m_themeColours.insert(theme, QJsonValue::Null);
+                   return DevReply::empty(204);
+               }));
+}
+
 void UserSettingsRoutes::addRoutes(DevRouter& router)
 {
+    addColourRoutes(router);
     router.add("GET", QStringLiteral("/me/chart-settings"),
                requireSignIn(m_accounts, [this](const DevRequest&, const DevUser& user) {
                    QJsonArray items;

@@ -1,7 +1,9 @@
 #pragma once
-// Per-user chart settings rows with real version semantics: GET/DELETE /me/chart-settings,
-// PUT and DELETE /me/chart-settings/{tf}?instrument=…; a stale version gets 409
-// `version_conflict` with the current row in `details.current`.
+// Per-user settings with real version semantics: chart settings rows (GET/DELETE
+// /me/chart-settings, PUT and DELETE /me/chart-settings/{tf}?instrument=…), the user's colours
+// (GET/PUT /me/colors) and the administrators' theme colours (GET /theme-colors, PUT and DELETE
+// /admin/theme-colors/{theme}). A stale version gets 409 `version_conflict` with the current
+// record in `details.current`.
 
 #include "devservice/Accounts.h"
 
@@ -19,11 +21,15 @@ public:
     void addRoutes(DevRouter& router);
 
 private:
+    void addColourRoutes(DevRouter& router);
+
     using RowKey = QPair<QString, QString>; // tf, instrument ("" for the general row)
     QJsonObject rowJson(const RowKey& key, const QJsonObject& stored) const;
 
     Accounts& m_accounts;
     QMap<int, QMap<RowKey, QJsonObject>> m_rows; // user id -> rows {settings, version, updated_at}
+    QMap<int, QJsonObject> m_colours;            // user id -> {settings, version}
+    QJsonObject m_themeColours{{"dark", QJsonValue::Null}, {"light", QJsonValue::Null}};
 };
 
 } // namespace talvo::devservice
