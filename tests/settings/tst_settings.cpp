@@ -4,6 +4,8 @@
 #include "tests/net/PipelineFixture.h"
 #include "ui/indicators/ChartSettings.h"
 #include "ui/indicators/ChartSettingsStore.h"
+#include "ui/indicators/SettingsSummary.h"
+#include "ui/market/Instrument.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -286,6 +288,26 @@ private slots:
         f.transport.answer(409, QJsonDocument(QJsonObject{{"error", error}}).toJson());
         QVERIFY(finished);
         QVERIFY(!outcome); // the row was already gone: success
+    }
+
+    void changeSummaries()
+    {
+        ChartSettings settings = withVisibility({}, {"FREQ-15min", "FREQ-60min"}, true, TimeFrame::M1);
+        settings.fan = 2;
+        settings.boldLines = true;
+        const SettingsSummary plain = summarizeChanges(settings, TimeFrame::M1, std::nullopt);
+        QCOMPARE(plain.switchedOn, 2);
+        QCOMPARE(summaryText(plain, false),
+                 QStringLiteral("2 indicators switched on · Changed: Fan depth, Bold lines"));
+        std::vector<market::IndicatorDefinition> catalog(2);
+        catalog[0].code = QStringLiteral("DEMA-1a");
+        catalog[1].code = QStringLiteral("FREQ-15min");
+        const ChartSettings hidden = withVisibility({}, {"DEMA-1a"}, false, TimeFrame::M1);
+        QCOMPARE(summaryText(summarizeChanges(hidden, TimeFrame::M1, catalog), false),
+                 QStringLiteral("1 indicator switched off"));
+        QCOMPARE(summaryText(summarizeChanges(hidden, TimeFrame::M1, catalog, hidden), true),
+                 QStringLiteral("Same as the general settings"));
+        QCOMPARE(summaryText(SettingsSummary{}, false), QStringLiteral("Same as the defaults"));
     }
 
     void disposedStoreIgnoresCalls()
