@@ -30,6 +30,8 @@ talvo_setup() {
     talvo_install_packages || return 1
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    # Share compiled objects between clones of the project (relative paths in the cache keys).
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
     local sanitize=OFF
     TALVO_BUILD_DIR="$root/build"
     if [ "${TALVO_SANITIZE:-0}" = 1 ]; then
