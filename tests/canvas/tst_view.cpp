@@ -233,6 +233,22 @@ private slots:
         QCOMPARE(scene.canvas.renderStats().timeAxisRenders, 1);
     }
 
+    void layoutChangesAreReported()
+    {
+        CandleScene scene;
+        QSignalSpy layouts(&scene.canvas, &ChartCanvas::layoutChanged);
+        const int lower = scene.canvas.model().addPane(0.5);
+        scene.canvas.canvasLayout();
+        QCOMPARE(layouts.count(), 1);
+        // 300 px less the time axis and one separator, shared 2 : 1.
+        QCOMPARE(scene.canvas.canvasLayout().panes[std::size_t(lower)].height(), 90);
+        scene.canvas.grab();
+        QCOMPARE(layouts.count(), 1);
+        scene.canvas.model().setPaneHeightWeight(lower, 1);
+        scene.canvas.grab();
+        QCOMPARE(layouts.count(), 2);
+    }
+
     void aDataChangeRepaintsItsPane()
     {
         CandleScene scene;

@@ -104,6 +104,7 @@ int ChartCanvas::neededPriceAxisWidth() const
 void ChartCanvas::relayout()
 {
     layoutDirty_ = false;
+    const std::vector<QRect> panesBefore = layout_.panes;
     const auto apply = [this](int axisWidth) {
         layout_ = computeLayout(size(), model_.heightWeights(), axisWidth, style_.timeAxisHeightPx, style_.separatorPx);
         model_.timeScale().setWidth(layout_.plotWidth);
@@ -120,6 +121,8 @@ void ChartCanvas::relayout()
     const QFontMetrics metrics(style_.axisFont);
     ticks_ =
         selectTimeTicks(model_.timeScale(), *timeLabels_, metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+    if (layout_.panes != panesBefore)
+        emit layoutChanged();
 }
 
 void ChartCanvas::prepareFrame()

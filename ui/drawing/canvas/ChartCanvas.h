@@ -104,6 +104,8 @@ signals:
     void released(const talvo::canvas::HitInfo& hit);
     void doubleClicked(const talvo::canvas::HitInfo& hit);
     void timeScaleReset();
+    // The pane rectangles or the plot width changed (see canvasLayout()).
+    void layoutChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -153,7 +153,7 @@ void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeome
     painter.setPen(in.style.text);
     for (const double value : scale.ticks(priceTickSpacingPx(in.style.axisFont))) {
         const double y = g.yOfValue(value);
-        if (y < metrics.height() / 2.0 || y > axis.height() - metrics.height() / 2.0)
+        if (!scale.labelsVisible() || y < metrics.height() / 2.0 || y > axis.height() - metrics.height() / 2.0)
             continue;
         const bool covered = std::any_of(labels.begin(), labels.end(),
                                          [&](const ValueLabel& label) { return std::abs(label.y - y) < labelHeight; });

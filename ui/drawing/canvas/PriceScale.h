@@ -42,6 +42,10 @@ public:
     // Round tick values at least minSpacingPx apart, inside the visible range.
     std::vector<double> ticks(double minSpacingPx) const;
 
+    // Tick labels on the axis (value labels of series and price lines are not affected).
+    bool labelsVisible() const { return labelsVisible_; }
+    void setLabelsVisible(bool visible) { labelsVisible_ = visible; }
+
     void setPrecision(int decimals);
     int precision() const { return precision_; }
     void setFormatter(PriceFormatter formatter) { formatter_ = std::move(formatter); }
@@ -57,6 +61,7 @@ private:
     ValueRange range_{0, 1};
     double heightPx_ = 0;
     int precision_ = 2;
+    bool labelsVisible_ = true;
     PriceFormatter formatter_;
 };
 
