@@ -1,6 +1,6 @@
 // Conversion speed of market answers from the raw bytes to records: an `/indicators` answer at
 // the 19,000-point budget (20 codes with fans) and a 400-bar `/candles` answer, both produced
-// by the substitute service's generator. Prints the median and best of many runs.
+// by the substitute service's generator. Prints wall and processor times over many runs.
 
 #include "devservice/IndicatorAnswer.h"
 #include "devservice/MarketData.h"
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -25,17 +26,23 @@ namespace {
 constexpr qint64 kStart = 1'780'000'000'000 - 1'780'000'000'000 % devservice::kDayMsDev;
 constexpr qint64 kAsOf = kStart + 60 * devservice::kDayMsDev;
 
+// Median and best wall time, and the median processor time (steadier on a busy machine).
 void measure(const char* name, int runs, const std::function<void()>& run)
 {
-    std::vector<double> ms;
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
+        const std::clock_t cpuStart = std::clock();
         timer.start();
         run();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        wallMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpuMs.push_back(double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-44s median %7.3f ms   best %7.3f ms   (%d runs)\n", name, ms[ms.size() / 2], ms.front(), runs);
+    std::sort(wallMs.begin(), wallMs.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
+    std::printf("%-42s wall median %7.3f ms, best %7.3f ms; processor median %7.3f ms (%d runs)\n", name,
+                wallMs[wallMs.size() / 2], wallMs.front(), cpuMs[cpuMs.size() / 2], runs);
 }
 
 QByteArray indicatorsBytes(devservice::MarketData& data, qint64& points)
