@@ -95,10 +95,30 @@ QJsonObject forwardLines(const IndicatorSpec& spec, const IndicatorValues& value
         {"k", k}, {"v", lines}, {"final_to", w.nReal > 0 ? QJsonValue(w.nReal - 1) : QJsonValue(QJsonValue::Null)}};
 }
 
+// FREQ and HULL values appear one of their own periods late: the newest own period of a live
+// or replayed view has none yet (its turn shows first in the prediction).
+bool publishedOnePeriodBack(const IndicatorSpec& spec)
+{
+    return spec.type == QLatin1String("FREQ") || spec.type == QLatin1String("HULL");
+}
+
+QJsonArray withoutNewestOwnPeriod(QJsonArray values, const Window& w, int ownMinutes)
+{
+    if (w.nReal == 0)
+        return values;
+    const qint64 ownPeriodMs = qint64(std::max(1, ownMinutes)) * kMinuteMs;
+    const qint64 newest = w.t[size_t(w.nReal - 1)] / ownPeriodMs;
+    for (int j = w.nReal - 1; j >= 0 && w.t[size_t(j)] / ownPeriodMs == newest; --j)
+        values[j] = QJsonValue::Null;
+    return values;
+}
+
 QJsonObject codeAnswer(const IndicatorSpec& spec, const Window& w, const IndicatorsParams& params)
 {
     const IndicatorValues values = computeIndicator(spec, w.bars, params.viewMinutes);
     QJsonObject out{{"v", slice(values.v, w)}};
+    if (publishedOnePeriodBack(spec) && !params.endMs)
+        out.insert("v", withoutNewestOwnPeriod(out.value("v").toArray(), w, spec.ownMinutes));
     if (spec.channel()) {
         out.insert("u", slice(values.u, w));
         out.insert("l", slice(values.l, w));

@@ -187,6 +187,7 @@ void MarketEndToEndTest::indicatorsWithFansAndForwardLines()
     const IndicatorSeries& freq = batch.codes.at(QStringLiteral("FREQ-5min"));
     for (const SeriesPoint& point : freq.line)
         QVERIFY(point.value >= 0 && point.value <= 100);
+    QVERIFY(freq.lastTime && *freq.lastTime < *batch.nowTime); // published one own period back
     QVERIFY(freq.fwd);
     QCOMPARE(freq.fwd->k, (std::vector<int>{0, 1, 2}));
     QCOMPARE(freq.fwd->finalTo, batch.nowTime);
