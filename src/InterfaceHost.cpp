@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "src/MainWindow.h"
+#include "ui/chart/ChartPage.h"
 #include "ui/core/LocalStore.h"
 #include "ui/core/NetworkStatus.h"
 #include "ui/core/QtTimers.h"
@@ -46,6 +47,10 @@ void InterfaceHost::start(const QString& location)
                                  qEnvironmentVariable("TALVO_DEV_EMAIL")};
     m_frame = new frame::AppFrame(std::move(config));
     connect(m_frame, &frame::AppFrame::reloadRequested, this, [this] { start(); });
+    m_frame->addPage(QStringLiteral("chart"),
+                     [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location& location) {
+                         return new chart::ChartPage(services, location);
+                     });
     m_window.setContent(m_frame);
     emit started(m_frame);
     m_frame->start(location);

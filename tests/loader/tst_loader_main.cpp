@@ -8,6 +8,7 @@ int runIndicatorFetchTests(int argc, char** argv);
 int runChartLoaderTests(int argc, char** argv);
 int runHeatmapLoaderTests(int argc, char** argv);
 int runArchiveLoadingTests(int argc, char** argv);
+int runStoreMergeTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
     failures += runChartLoaderTests(argc, argv);
     failures += runHeatmapLoaderTests(argc, argv);
     failures += runArchiveLoadingTests(argc, argv);
+    failures += runStoreMergeTests(argc, argv);
     return failures;
 }

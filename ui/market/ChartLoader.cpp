@@ -324,8 +324,13 @@ void ChartLoader::dispose()
 
 void ChartLoader::setStore(ChartStore store)
 {
-    QuietScope quiet(m_quiet, [this] { report(); });
     m_state.store = std::move(store);
+    storeChanged();
+}
+
+void ChartLoader::storeChanged()
+{
+    QuietScope quiet(m_quiet, [this] { report(); });
     plan();
 }
 

@@ -59,6 +59,8 @@ private:
     void runOlder(const QString& key, qint64 startMs, qint64 edgeMs);
     void coverageChanged(const std::optional<Coverage>& previous);
     void setStore(ChartStore store);
+    // The store was changed in place: plan and report.
+    void storeChanged();
     void plan();
     void schedulePlan();
     void report();

@@ -155,10 +155,10 @@ void ChartLoader::runCodes(const QString& key, std::vector<LoaderCode> codes)
                     attempt.succeed();
                     if (generation != m_generation || !m_state.store || m_state.store->asOf != *ask.atMs)
                         return;
-                    ChartStore store = *m_state.store;
+                    ChartStore& store = *m_state.store;
                     reconcileForward(store, visibleWants(m_args));
                     mergeExtraCodes(store, *r.value, load);
-                    setStore(std::move(store));
+                    storeChanged();
                 });
         },
         std::move(options));
@@ -191,9 +191,8 @@ void ChartLoader::runFill(const FillJob& job)
                     attempt.succeed();
                     if (generation != m_generation || !m_state.store || m_state.store->epoch != job.epoch)
                         return;
-                    ChartStore store = *m_state.store;
-                    mergeFill(store, job, *r.value, tf);
-                    setStore(std::move(store));
+                    mergeFill(*m_state.store, job, *r.value, tf);
+                    storeChanged();
                 });
         },
         std::move(options));
@@ -249,9 +248,8 @@ void ChartLoader::runPage(const QString& key, qint64 endMs)
                                  else
                                      m_edgeEpoch = pageEpoch;
                              }
-                             ChartStore store = *m_state.store;
-                             prependPage(store, page);
-                             setStore(std::move(store));
+                             prependPage(*m_state.store, page);
+                             storeChanged();
                          });
         },
         std::move(options));

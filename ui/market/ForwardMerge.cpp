@@ -110,7 +110,7 @@ void mergeForwardFill(ChartStore& store, const QString& code, const ForwardWant&
     if (!state)
         return;
     for (int lead : state->leads)
-        state->lines[lead] = mergeFilled(state->lines[lead], lineOf(answer, lead), from, to, windowStart);
+        mergeFilled(state->lines[lead], lineOf(answer, lead), from, to, windowStart);
     addCover(state->cover, from, to);
     if (answer)
         state->finalTime = answer->finalTo;

@@ -5,6 +5,7 @@
 #include "ui/market/ChartStore.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace talvo::market {
@@ -27,36 +28,40 @@ std::vector<Point> spliceAt(const std::vector<Point>& old, const std::vector<Poi
 }
 
 // A fill over [from, to]: before `windowStart` the fresh points replace the old ones; from it
-// on they only add points at times that hold none. Linear in both lists.
+// on they only add points at times that hold none. Only the part of the list inside [from, to]
+// is rebuilt; the rest stays in place.
 template <typename Point>
-std::vector<Point> mergeFilled(const std::vector<Point>& old, const std::vector<Point>& fresh, qint64 from, qint64 to,
-                               qint64 windowStart)
+void mergeFilled(std::vector<Point>& list, const std::vector<Point>& fresh, qint64 from, qint64 to, qint64 windowStart)
 {
     const qint64 replaceTo = std::min(to, windowStart - 1);
-    std::vector<Point> out;
-    out.reserve(old.size() + fresh.size());
-    size_t i = 0;
-    size_t j = 0;
-    while (i < old.size() || j < fresh.size()) {
-        if (j < fresh.size() && (fresh[j].time < from || fresh[j].time > to)) {
-            ++j; // outside the filled range
+    const auto byTime = [](const Point& p, qint64 t) { return p.time < t; };
+    const auto begin = std::lower_bound(list.begin(), list.end(), from, byTime);
+    const auto end =
+        to == std::numeric_limits<qint64>::max() ? list.end() : std::lower_bound(begin, list.end(), to + 1, byTime);
+    auto j = std::lower_bound(fresh.begin(), fresh.end(), from, byTime);
+    const bool freshInRange = j != fresh.end() && j->time <= to;
+    const bool replacesAny = begin != end && begin->time <= replaceTo;
+    if (!freshInRange && !replacesAny)
+        return;
+    std::vector<Point> middle;
+    auto i = begin;
+    while (i != end || (j != fresh.end() && j->time <= to)) {
+        if (i != end && i->time <= replaceTo) {
+            ++i; // replaced by the fill
             continue;
         }
-        if (i < old.size() && old[i].time >= from && old[i].time <= replaceTo) {
-            ++i; // replaced
-            continue;
-        }
-        const bool takeOld = j >= fresh.size() || (i < old.size() && old[i].time <= fresh[j].time);
-        if (takeOld) {
-            const qint64 t = old[i].time;
-            out.push_back(old[i++]);
-            while (j < fresh.size() && fresh[j].time == t)
-                ++j; // the old point at this time stays
+        const bool freshLeft = j != fresh.end() && j->time <= to;
+        if (!freshLeft || (i != end && i->time <= j->time)) {
+            const qint64 t = i->time;
+            middle.push_back(*i++);
+            while (j != fresh.end() && j->time == t)
+                ++j; // a time that holds a point keeps it
         } else {
-            out.push_back(fresh[j++]);
+            middle.push_back(*j++);
         }
     }
-    return out;
+    const auto at = list.erase(begin, end);
+    list.insert(at, middle.begin(), middle.end());
 }
 
 // Adds [from, to] to a sorted list of disjoint ranges.

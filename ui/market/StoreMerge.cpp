@@ -133,20 +133,12 @@ void mergeExtraCodes(ChartStore& store, const std::vector<IndicatorBatch>& batch
 void prependPage(ChartStore& store, const CandleBatch& page)
 {
     const qint64 first = store.bars.empty() ? kLate : store.bars.front().time;
-    std::vector<Bar> bars;
-    std::vector<VolumePoint> volume;
-    for (const Bar& bar : page.bars) {
-        if (bar.time < first)
-            bars.push_back(bar);
-    }
-    for (const VolumePoint& v : page.volume) {
-        if (v.time < first)
-            volume.push_back(v);
-    }
-    bars.insert(bars.end(), store.bars.begin(), store.bars.end());
-    volume.insert(volume.end(), store.volume.begin(), store.volume.end());
-    store.bars = std::move(bars);
-    store.volume = std::move(volume);
+    const auto olderBars = std::lower_bound(page.bars.begin(), page.bars.end(), first,
+                                            [](const Bar& bar, qint64 t) { return bar.time < t; });
+    const auto olderVolume = std::lower_bound(page.volume.begin(), page.volume.end(), first,
+                                              [](const VolumePoint& v, qint64 t) { return v.time < t; });
+    store.bars.insert(store.bars.begin(), page.bars.begin(), olderBars);
+    store.volume.insert(store.volume.begin(), page.volume.begin(), olderVolume);
 }
 
 void mergeFill(ChartStore& store, const FillJob& job, const std::vector<IndicatorBatch>& batches, TimeFrame tf)
@@ -172,12 +164,14 @@ void mergeFill(ChartStore& store, const FillJob& job, const std::vector<Indicato
         IndicatorSeries& series = it->second;
         if (created)
             series.code = code.code;
-        series.line = mergeFilled(series.line, answer.line, from, to, ws);
-        series.upper = mergeFilled(series.upper, answer.upper, from, to, ws);
-        series.lower = mergeFilled(series.lower, answer.lower, from, to, ws);
-        series.signalPoints = mergeFilled(series.signalPoints, answer.signalPoints, from, to, ws);
-        series.marks = mergeFilled(series.marks, answer.marks, from, marksTo, ws);
-        sortMarks(series.marks);
+        mergeFilled(series.line, answer.line, from, to, ws);
+        mergeFilled(series.upper, answer.upper, from, to, ws);
+        mergeFilled(series.lower, answer.lower, from, to, ws);
+        mergeFilled(series.signalPoints, answer.signalPoints, from, to, ws);
+        if (!answer.marks.empty() || !series.marks.empty()) {
+            mergeFilled(series.marks, answer.marks, from, marksTo, ws);
+            sortMarks(series.marks);
+        }
         if (created && !series.line.empty()) {
             series.last = series.line.back().value;
             series.lastTime = series.line.back().time;
