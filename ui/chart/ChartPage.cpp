@@ -1,0 +1,312 @@
+#include "ui/chart/ChartPage.h"
+
+#include "ui/core/LocalStore.h"
+#include "ui/drawing/canvas/ChartCanvas.h"
+#include "ui/drawing/canvas/ChartModel.h"
+#include "ui/frame/FrameServices.h"
+#include "ui/frame/Router.h"
+#include "ui/market/ChartDataFeed.h"
+#include "ui/market/MarketApi.h"
+#include "ui/net/ServiceClient.h"
+#include "ui/net/Session.h"
+#include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/LiveText.h"
+#include "ui/widgets/LockedBox.h"
+#include "ui/widgets/SegmentedControl.h"
+#include "ui/widgets/Skeleton.h"
+#include "ui/widgets/StateBox.h"
+#include "ui/widgets/ThemeManager.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace talvo::chart {
+
+namespace {
+
+canvas::CandleRecord candleOf(const market::Bar& bar)
+{
+    return canvas::CandleRecord{bar.time, bar.open, bar.high, bar.low, bar.close, 0, 0, 0};
+}
+
+QWidget* centred(QWidget* content, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->addStretch();
+    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return holder;
+}
+
+} // namespace
+
+ChartPage::ChartPage(frame::FrameServices& services, const frame::Location& location, QWidget* parent)
+    : frame::Page(parent)
+    , m_services(services)
+    , m_topBar(new QWidget(this))
+    , m_instrumentBox(new QComboBox(m_topBar))
+    , m_tfControl(new widgets::SegmentedControl(m_topBar))
+    , m_stack(new QStackedWidget(this))
+    , m_loading(new QWidget(this))
+    , m_empty(new widgets::StateBox(this))
+    , m_error(new widgets::ErrorBox(services.countdown, services.network, this))
+    , m_locked(new widgets::LockedBox(this))
+    , m_canvas(new canvas::ChartCanvas(this))
+    , m_location(location)
+{
+    setObjectName(QStringLiteral("chartPage"));
+    auto* bar = new QHBoxLayout(m_topBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(12);
+    m_instrumentBox->setMinimumWidth(220);
+    widgets::bindText(m_instrumentBox, widgets::catalogText(QStringLiteral("search.instrument")),
+                      [this](const QString& name) { m_instrumentBox->setAccessibleName(name); });
+    bar->addWidget(m_instrumentBox);
+    QList<widgets::SegmentOption> frames;
+    for (market::TimeFrame tf : market::kTimeFrames)
+        frames.append({market::timeFrameText(tf), widgets::fixedText(market::timeFrameText(tf)), {}, true});
+    m_tfControl->setOptions(frames);
+    m_tfControl->setSmall(true);
+    m_tfControl->setGroupName(widgets::catalogText(QStringLiteral("chart.timeFrame")));
+    bar->addWidget(m_tfControl);
+    bar->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    auto* skeleton = new widgets::Skeleton(QList<int>{40, 85, 70, 60, 90}, m_loading);
+    skeleton->setFixedWidth(420);
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(skeleton, 0, Qt::AlignHCenter);
+    loadingLayout->addStretch();
+    m_empty->setFixedWidth(420);
+    m_locked->setFixedWidth(420);
+    m_locked->setTitle(widgets::catalogText(QStringLiteral("chart.notInPlan")));
+    m_locked->setText(widgets::catalogText(QStringLiteral("chart.notInPlanText")));
+    connect(m_locked, &widgets::LockedBox::comparePlansRequested, this,
+            [this] { m_services.router.navigate(QStringLiteral("/pricing")); });
+    m_error->setFixedWidth(420);
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(centred(m_empty, this));
+    m_stack->addWidget(centred(m_error, this));
+    m_stack->addWidget(centred(m_locked, this));
+    m_stack->addWidget(m_canvas);
+
+    auto& model = m_canvas->model();
+    m_candles = &model.addCandleSeries(0);
+    m_volume = &model.addHistogramSeries(0);
+    canvas::SeriesOptions volumeOptions = m_volume->options();
+    volumeOptions.overlay = true;
+    volumeOptions.lastValueVisible = false;
+    m_volume->setOptions(volumeOptions);
+
+    connect(m_instrumentBox, &QComboBox::activated, this, [this](int index) {
+        m_services.router.navigate(frame::Location{
+            QStringLiteral("/chart"),
+            QStringLiteral("i=%1&tf=%2")
+                .arg(QString::fromLatin1(QUrl::toPercentEncoding(m_instrumentBox->itemData(index).toString())),
+                     market::timeFrameText(m_tf)),
+            {}});
+    });
+    connect(m_tfControl, &widgets::SegmentedControl::activated, this, [this](const QString& tf) {
+        if (!m_instrument)
+            return;
+        m_services.router.navigate(frame::Location{
+            QStringLiteral("/chart"),
+            QStringLiteral("i=%1&tf=%2").arg(QString::fromLatin1(QUrl::toPercentEncoding(*m_instrument)), tf),
+            {}});
+    });
+    connect(m_canvas, &canvas::ChartCanvas::visibleRangeChanged, this, [this](canvas::LogicalRange range) {
+        // Near the oldest candle: ask for the page before it.
+        if (m_feed && range.from < 50)
+            m_feed->loadHistory();
+    });
+    connect(&m_services.theme, &widgets::ThemeManager::themeChanged, this, &ChartPage::restyle);
+    restyle();
+    loadInstruments();
+}
+
+ChartPage::~ChartPage()
+{
+    if (m_instrumentsRequest)
+        m_instrumentsRequest->abort();
+    if (m_feed)
+        m_feed->dispose();
+}
+
+void ChartPage::restyle()
+{
+    const widgets::DesignTokens& tokens = m_services.theme.tokens();
+    canvas::CanvasStyle style =
+        m_services.theme.theme() == widgets::ThemeName::Dark ? canvas::CanvasStyle{} : canvas::CanvasStyle::light();
+    style.background = tokens.bg;
+    style.grid = tokens.grid;
+    style.text = tokens.text2;
+    style.crosshair = tokens.cross;
+    style.border = tokens.border;
+    m_canvas->setCanvasStyle(style);
+    canvas::CandleStyle candles;
+    candles.upColor = candles.upBorderColor = candles.upWickColor = tokens.up;
+    candles.downColor = candles.downBorderColor = candles.downWickColor = tokens.down;
+    m_candles->setStyle(candles);
+    QColor volume = tokens.muted;
+    volume.setAlphaF(0.35);
+    m_volume->setStyle(canvas::HistogramStyle{volume, 0});
+}
+
+void ChartPage::loadInstruments()
+{
+    m_stack->setCurrentWidget(m_loading);
+    m_instrumentsRequest.emplace();
+    market::fetchInstruments(
+        m_services.client, m_instrumentsRequest->signal(),
+        [this](const market::MarketResult<std::vector<market::Instrument>>& result) {
+            m_instrumentsRequest.reset();
+            if (!result.ok()) {
+                showInstrumentsFailure(
+                    result.error.value_or(net::RequestError::badBody(QStringLiteral("instruments"))));
+                return;
+            }
+            m_instruments = *result.value;
+            m_instrumentBox->clear();
+            for (const market::Instrument& instrument : m_instruments)
+                m_instrumentBox->addItem(QStringLiteral("%1 · %2").arg(instrument.symbol, instrument.source),
+                                         instrument.canonical);
+            if (m_instruments.empty()) {
+                m_empty->setTitle(widgets::catalogText(QStringLiteral("chart.noInstruments")));
+                m_empty->setText(widgets::catalogText(QStringLiteral("chart.noInstrumentsText")));
+                m_stack->setCurrentIndex(1);
+                return;
+            }
+            applyLocation(m_location);
+        });
+}
+
+void ChartPage::showInstrumentsFailure(const net::RequestError& error)
+{
+    if (net::isForbidden(error)) {
+        const auto& me = m_services.session.me();
+        m_locked->setPlan(me ? me->plan : std::nullopt);
+        m_stack->setCurrentIndex(3);
+        return;
+    }
+    m_error->setError(error);
+    m_error->setRetryAction([this] { loadInstruments(); });
+    m_stack->setCurrentIndex(2);
+}
+
+void ChartPage::routeChanged(const frame::RouteMatch&, const frame::Location& location)
+{
+    m_location = location;
+    if (!m_instruments.empty())
+        applyLocation(location);
+}
+
+void ChartPage::applyLocation(const frame::Location& location)
+{
+    const auto known = [this](const QString& canonical) {
+        return std::any_of(m_instruments.cbegin(), m_instruments.cend(),
+                           [&canonical](const market::Instrument& i) { return i.canonical == canonical; });
+    };
+    QString canonical = location.queryValue(QStringLiteral("i"));
+    if (!known(canonical))
+        canonical = m_services.store.json(kStoredInstrumentKey).toString();
+    if (!known(canonical))
+        canonical = m_instruments.front().canonical;
+    const market::TimeFrame stored =
+        market::timeFrameOr(m_services.store.json(kStoredTimeFrameKey).toString(), market::TimeFrame::M1);
+    const market::TimeFrame tf = market::timeFrameOr(location.queryValue(QStringLiteral("tf")), stored);
+    open(canonical, tf);
+}
+
+void ChartPage::open(const QString& canonical, market::TimeFrame tf)
+{
+    if (m_instrument == canonical && m_tf == tf && m_feed)
+        return;
+    m_instrument = canonical;
+    m_tf = tf;
+    m_services.store.setJson(kStoredInstrumentKey, canonical);
+    m_services.store.setJson(kStoredTimeFrameKey, market::timeFrameText(tf));
+    m_instrumentBox->setCurrentIndex(m_instrumentBox->findData(canonical));
+    m_tfControl->setValue(market::timeFrameText(tf));
+
+    if (!m_feed)
+        m_feed = std::make_unique<market::ChartDataFeed>(m_services.client, [this] { showFeed(); });
+    market::LoaderArgs args;
+    args.instrument = canonical;
+    args.tf = tf;
+    for (const market::Instrument& instrument : m_instruments) {
+        if (instrument.canonical == canonical)
+            args.historyFromMs = instrument.historyFromMs;
+    }
+    m_shownKey.clear();
+    m_feed->set(args);
+    showFeed();
+}
+
+void ChartPage::showFeed()
+{
+    const market::ChartStore* store = m_feed ? m_feed->store() : nullptr;
+    const market::LoaderState& state = m_feed->state();
+    if (!store) {
+        if (state.error && !state.loading) {
+            if (net::isForbidden(*state.error)) {
+                m_stack->setCurrentIndex(3);
+                return;
+            }
+            m_error->setError(*state.error);
+            m_error->setRetryAction([this] { m_feed->reload(); });
+            m_stack->setCurrentIndex(2);
+        } else {
+            m_stack->setCurrentWidget(m_loading);
+        }
+        return;
+    }
+    if (store->bars.empty() && !state.loading) {
+        m_empty->setTitle(widgets::catalogText(QStringLiteral("chart.noCandles")));
+        m_empty->setText(widgets::catalogText(QStringLiteral("chart.noCandlesText")));
+        m_stack->setCurrentIndex(1);
+        return;
+    }
+    m_stack->setCurrentWidget(m_canvas);
+    const qint64 firstS = store->bars.empty() ? 0 : store->bars.front().time;
+    const bool fresh = store->key != m_shownKey || store->epoch != m_shownEpoch;
+    if (fresh || firstS != m_shownFirstS || store->bars.size() < m_shownBars) {
+        std::vector<canvas::CandleRecord> candles;
+        candles.reserve(store->bars.size());
+        for (const market::Bar& bar : store->bars)
+            candles.push_back(candleOf(bar));
+        std::vector<canvas::HistogramRecord> volume;
+        volume.reserve(store->volume.size());
+        for (const market::VolumePoint& point : store->volume)
+            volume.push_back({point.time, point.value, 0});
+        m_candles->setData(std::move(candles));
+        m_volume->setData(std::move(volume));
+        if (fresh) {
+            m_canvas->setRightOffset(8);
+            m_canvas->setBarSpacing(7);
+        }
+    } else {
+        for (size_t i = m_shownBars > 0 ? m_shownBars - 1 : 0; i < store->bars.size(); ++i)
+            m_candles->update(candleOf(store->bars[i]));
+        for (const market::VolumePoint& point : store->volume) {
+            if (point.time >= (store->bars.empty() ? 0 : store->bars[m_shownBars > 0 ? m_shownBars - 1 : 0].time))
+                m_volume->update({point.time, point.value, 0});
+        }
+    }
+    m_shownKey = store->key;
+    m_shownEpoch = store->epoch;
+    m_shownFirstS = firstS;
+    m_shownBars = store->bars.size();
+    if (const std::optional<market::FormingBar> forming = m_feed->formingBar()) {
+        m_candles->update(candleOf(forming->bar));
+        m_volume->update({forming->bar.time, forming->volume, 0});
+    }
+}
+
+} // namespace talvo::chart
