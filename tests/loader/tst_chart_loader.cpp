@@ -220,6 +220,60 @@ private slots:
         QCOMPARE(f.loader.chainKeys(), QStringList{});
     }
 
+    void planWithoutForwardLinesIsAskedOnceWithout()
+    {
+        LoaderFixture f;
+        LoaderArgs args = argsFor(kBtc, TimeFrame::M1, {{"DEMA-1a", 1, false, {}}});
+        args.fwd["DEMA-1a"] = ForwardWant{ForwardAt::Target, {1, 2}};
+        f.loader.set(args);
+        f.market.answerOne(0);
+        QCOMPARE(f.param(1, "fwd"), QStringLiteral("DEMA-1a:1-2"));
+        f.transport.answerAt(1, net::HttpAnswer{403,
+                                                {},
+                                                {{"Content-Type", "application/json"}},
+                                                R"({"error":{"code":"forbidden","message":"plan",)"
+                                                R"("details":{"feature":"forward"}}})"});
+        QCOMPARE(f.transport.sentCount(), 3);
+        QVERIFY(f.param(2, "fwd").isEmpty());
+        f.market.answerOne(2);
+        QVERIFY(f.last.store);
+        QVERIFY(f.last.store->loaded.at("DEMA-1a").fwd);
+        // Later plans do not ask again.
+        args.fan = 3;
+        f.loader.set(args);
+        f.timers.advance(ChartLoader::kPlanDelayMs);
+        QCOMPARE(f.transport.sentCount(), 3);
+        QCOMPARE(f.loader.chainKeys(), QStringList{});
+    }
+
+    void archiveReplayWaitsThenAsksTheArchive()
+    {
+        LoaderFixture f;
+        LoaderArgs args = argsFor(kBtc, TimeFrame::M1, {{"DEMA-1a", 1, false, {}}});
+        Coverage coverage;
+        coverage.instrument = kBtc;
+        coverage.bMs = dayStartMs(f.timers.nowMs()) - 20 * kDayMs;
+        coverage.maxDays = 31;
+        args.coverage = coverage;
+        args.replayAt = f.timers.nowMs() - 30 * kDayMs;
+        f.loader.set(args);
+        QCOMPARE(f.transport.sentCount(), 0); // scrubbing must not start archive loads
+        f.timers.advance(ChartLoader::kArchiveScrubDelayMs);
+        QCOMPARE(f.transport.sentCount(), 2); // candles and indicators at once
+        QCOMPARE(f.param(0, "archive"), QStringLiteral("true"));
+        QCOMPARE(f.param(1, "archive"), QStringLiteral("true"));
+        QCOMPARE(f.param(1, "at").toLongLong(), (*args.replayAt / 60000) * 60000 + 59999);
+        QVERIFY(f.last.archive);
+        f.transport.answer(409, R"({"error":{"code":"archive_loading","message":"archive loading",)"
+                                R"("details":{"days_left":2,"days_needed":4}}})");
+        QCOMPARE(f.transport.sentCount(), 3); // repeated at once
+        QCOMPARE(f.last.archive->daysLeft, 2.0);
+        f.market.answerAll();
+        QVERIFY(f.last.store);
+        QVERIFY(!f.last.archive);
+        QVERIFY(f.last.store->bars.back().time * 1000 <= *args.replayAt);
+    }
+
     void minuteRefreshAndLivePollTiming()
     {
         PipelineFixture f;
