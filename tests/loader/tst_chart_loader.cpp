@@ -203,6 +203,35 @@ private slots:
         QCOMPARE(f.loader.chainKeys(), QStringList{});
     }
 
+    void parkedPageIsRetriedOnlyAfterThePokeGap()
+    {
+        LoaderFixture f;
+        f.loader.set(argsFor(kBtc, TimeFrame::M1));
+        f.market.answerAll();
+        f.loader.loadHistory();
+        for (qint64 delayMs : {1000, 3000, 10000, 0}) {
+            f.transport.fail();
+            f.timers.advance(delayMs);
+        }
+        QCOMPARE(f.last.trouble, Trouble::Parked);
+        QVERIFY(!f.last.history.loading);
+        QVERIFY(!f.last.error); // pages never touch the current window's error
+        const int sent = f.transport.sentCount();
+        f.loader.loadHistory();
+        QCOMPARE(f.transport.sentCount(), sent);
+        f.timers.advance(RetryQueue::kPokeGapMs);
+        // A move of the chart far to the right does not concern the page.
+        const qint64 first = f.last.store->bars.front().time;
+        f.loader.poke(first + 3600, first + 7200);
+        QCOMPARE(f.transport.sentCount(), sent);
+        f.loader.poke(first - 3600, first + 3600);
+        QCOMPARE(f.transport.sentCount(), sent + 1);
+        QVERIFY(f.last.history.loading);
+        f.market.answerAll();
+        QCOMPARE(f.last.trouble, std::nullopt);
+        QCOMPARE(int(f.last.store->bars.size()), 800);
+    }
+
     void switchingACodeOnLoadsOnlyThatCode()
     {
         LoaderFixture f;
