@@ -6,14 +6,10 @@
 #include "ui/market/StoreMerge.h"
 #include "ui/net/RateLimitGate.h"
 
-#include <limits>
-
 namespace talvo::market {
 
 namespace {
 
-constexpr qint64 kEarliest = std::numeric_limits<qint64>::min();
-constexpr qint64 kLatest = std::numeric_limits<qint64>::max();
 const QString kCurrent = QStringLiteral("current");
 
 bool sameCoverage(const std::optional<Coverage>& a, const std::optional<Coverage>& b)
