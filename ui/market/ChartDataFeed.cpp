@@ -13,14 +13,6 @@ bool sameCodes(const std::vector<LoaderCode>& a, const std::vector<LoaderCode>& 
     return a == b;
 }
 
-bool sameCoverage(const std::optional<Coverage>& a, const std::optional<Coverage>& b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return a->instrument == b->instrument && a->receivedAt == b->receivedAt && a->historyFrom == b->historyFrom &&
-           a->bMs == b->bMs && a->maxDays == b->maxDays && a->loaded == b->loaded;
-}
-
 // Whether the loader must hear of the new args.
 bool loaderInputsDiffer(const LoaderArgs& a, const LoaderArgs& b)
 {

@@ -12,14 +12,6 @@ namespace {
 
 const QString kCurrent = QStringLiteral("current");
 
-bool sameCoverage(const std::optional<Coverage>& a, const std::optional<Coverage>& b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return a->instrument == b->instrument && a->receivedAt == b->receivedAt && a->historyFrom == b->historyFrom &&
-           a->bMs == b->bMs && a->maxDays == b->maxDays && a->loaded == b->loaded;
-}
-
 // Holds reports back while a compound change runs, then reports once.
 class QuietScope final {
 public:

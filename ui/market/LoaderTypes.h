@@ -29,6 +29,8 @@ struct LoaderArgs final {
 int futureLengthOf(const LoaderArgs& args);
 // The wants of the visible codes that have at least one lead.
 ForwardWants visibleWants(const LoaderArgs& args);
+// Whether two coverages say the same for loading (both absent counts as the same).
+bool sameCoverage(const std::optional<Coverage>& a, const std::optional<Coverage>& b);
 
 enum class ArchivePurpose { Replay, Older };
 

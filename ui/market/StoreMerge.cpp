@@ -212,6 +212,14 @@ int futureLengthOf(const LoaderArgs& args)
     return args.playFuture ? *args.playFuture : defaultPredictionLength(args.tf);
 }
 
+bool sameCoverage(const std::optional<Coverage>& a, const std::optional<Coverage>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->instrument == b->instrument && a->receivedAt == b->receivedAt && a->historyFrom == b->historyFrom &&
+           a->bMs == b->bMs && a->maxDays == b->maxDays && a->loaded == b->loaded;
+}
+
 ForwardWants visibleWants(const LoaderArgs& args)
 {
     ForwardWants out;
