@@ -2,11 +2,13 @@
 
 #include "BuildConfig.h"
 #include "src/MainWindow.h"
+#include "src/PendingSaves.h"
 #include "ui/chart/ChartPage.h"
 #include "ui/core/LocalStore.h"
 #include "ui/core/NetworkStatus.h"
 #include "ui/core/QtTimers.h"
 #include "ui/frame/AppFrame.h"
+#include "ui/indicators/UserStores.h"
 #include "ui/net/Endpoint.h"
 #include "ui/net/QtHttpTransport.h"
 
@@ -47,6 +49,11 @@ void InterfaceHost::start(const QString& location)
                                  qEnvironmentVariable("TALVO_DEV_EMAIL")};
     m_frame = new frame::AppFrame(std::move(config));
     connect(m_frame, &frame::AppFrame::reloadRequested, this, [this] { start(); });
+    // The signed-in user's settings live as long as this interface; unsaved ones are sent on hide and quit.
+    frame::FrameServices& services = m_frame->services();
+    auto* stores =
+        new indicators::UserStores(services.client, services.timers, services.store, services.session, m_frame);
+    new PendingSaves(*stores, m_window, m_frame);
     m_frame->addPage(QStringLiteral("chart"),
                      [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location& location) {
                          return new chart::ChartPage(services, location);

@@ -5,7 +5,10 @@
 #include "ui/indicators/ChartSettings.h"
 #include "ui/indicators/ChartSettingsStore.h"
 #include "ui/indicators/SettingsSummary.h"
+#include "ui/indicators/UserStores.h"
 #include "ui/market/Instrument.h"
+#include "ui/net/Session.h"
+#include "ui/net/TokenRenewal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -308,6 +311,29 @@ private slots:
         QCOMPARE(summaryText(summarizeChanges(hidden, TimeFrame::M1, catalog, hidden), true),
                  QStringLiteral("Same as the general settings"));
         QCOMPARE(summaryText(SettingsSummary{}, false), QStringLiteral("Same as the defaults"));
+    }
+
+    void storesFollowTheSignedInUser()
+    {
+        testing::PipelineFixture f;
+        net::TokenRenewal renewal(f.client, f.timers);
+        net::Session session(f.client, renewal);
+        UserStores stores(f.client, f.timers, f.store, session);
+        QVERIFY(!stores.chartSettings());
+        f.client.credentials().setSessionToken(QStringLiteral("t"));
+        session.start();
+        f.transport.answerJson(QJsonObject{{"id", 7}, {"email", "a@b.c"}});
+        QVERIFY(stores.chartSettings());
+        stores.chartSettings()->update(TimeFrame::M1, {},
+                                       [](const ChartSettings& s) { return StoreFixture::showFan(s, 1); });
+        QVERIFY(stores.hasPendingWork());
+        stores.sendPendingNow(); // hiding the window sends at once
+        QCOMPARE(f.transport.pathOf(f.transport.sentCount() - 1), QStringLiteral("/me/chart-settings/1m"));
+        QVERIFY(f.transport.request(f.transport.sentCount() - 1).keepAlive);
+        session.signOut();
+        f.transport.answer(204, {}, {}, {});
+        f.transport.answer(204);
+        QVERIFY(!stores.chartSettings());
     }
 
     void disposedStoreIgnoresCalls()

@@ -117,6 +117,14 @@ int ChartSettingsStore::version(market::TimeFrame tf, const QString& instrument)
     return m_versions.value(keyOf(tf, instrument), 0);
 }
 
+bool ChartSettingsStore::hasPendingWork() const
+{
+    if (m_disposed)
+        return false;
+    return !m_pending.isEmpty() ||
+           std::any_of(m_state.cbegin(), m_state.cend(), [](const RowState& state) { return state.inFlight; });
+}
+
 void ChartSettingsStore::update(market::TimeFrame tf, const QString& instrument, const Change& change)
 {
     if (m_disposed)

@@ -52,6 +52,8 @@ public:
     bool conflicted() const { return m_conflicted; }
     int changeCount() const { return m_changeCount; }
     int version(market::TimeFrame tf, const QString& instrument = {}) const;
+    // Whether changes wait to be sent or saves are still under way.
+    bool hasPendingWork() const;
 
     void update(market::TimeFrame tf, const QString& instrument, const Change& change);
     void separate(market::TimeFrame tf, const QString& instrument);
