@@ -8,7 +8,7 @@ namespace talvo::indicators::testing {
 
 QHash<QString, QString> loadTexts(const QString& locale)
 {
-    QFile file(QStringLiteral(TALVO_INDICATOR_TEXTS_DIR "/texts.%1.json").arg(locale));
+    QFile file(QStringLiteral(TALVO_CATALOG_DIR "/%1.json").arg(locale));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QHash<QString, QString> texts;
