@@ -6,6 +6,7 @@
 #include "ui/frame/BasicPages.h"
 #include "ui/frame/BuildPoller.h"
 #include "ui/frame/ExternalLinks.h"
+#include "ui/frame/FileSaver.h"
 #include "ui/frame/FrameStyle.h"
 #include "ui/frame/Router.h"
 #include "ui/frame/Shell.h"
@@ -57,14 +58,15 @@ AppFrame::AppFrame(AppFrameConfig config, QWidget* parent)
     m_countdown = std::make_unique<net::RateLimitCountdown>(*m_gate, m_config.timers);
     m_router = std::make_unique<Router>();
     m_links = std::make_unique<ExternalLinks>();
+    m_files = std::make_unique<FileSaver>(m_config.build);
     m_statusSlot = std::make_unique<StatusSlot>();
     m_localeFollower = std::make_unique<net::LocaleFollower>(*m_session, m_config.store);
     if (!m_config.store.json(kBuildHideKey, false).toBool())
         m_poller = std::make_unique<BuildPoller>(*m_client, m_config.timers);
-    m_services = std::make_unique<FrameServices>(
-        FrameServices{m_config.timers, m_config.store, *m_events, m_config.network, *m_client, *m_session, *m_countdown,
-                      *m_theme, *m_toasts, *m_router, *m_links, *m_statusSlot, m_config.build, m_config.allowedHosts,
-                      [this] { QMetaObject::invokeMethod(this, &AppFrame::reloadRequested, Qt::QueuedConnection); }});
+    m_services = std::make_unique<FrameServices>(FrameServices{
+        m_config.timers, m_config.store, *m_events, m_config.network, *m_client, *m_session, *m_countdown, *m_theme,
+        *m_toasts, *m_router, *m_links, *m_files, *m_statusSlot, m_config.build, m_config.allowedHosts,
+        [this] { QMetaObject::invokeMethod(this, &AppFrame::reloadRequested, Qt::QueuedConnection); }});
 
     addPage(QStringLiteral("notFound"),
             [](FrameServices& services, const RouteMatch&, const Location&) { return new NotFoundPage(services); });

@@ -78,6 +78,7 @@ private:
     std::unique_ptr<widgets::Toasts> m_toasts;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<ExternalLinks> m_links;
+    std::unique_ptr<FileSaver> m_files;
     std::unique_ptr<StatusSlot> m_statusSlot;
     std::unique_ptr<net::LocaleFollower> m_localeFollower;
     std::unique_ptr<BuildPoller> m_poller;

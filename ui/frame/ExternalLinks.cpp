@@ -18,4 +18,12 @@ bool ExternalLinks::openExternal(const QString& text)
     return m_opener ? m_opener(url) : QDesktopServices::openUrl(url);
 }
 
+bool ExternalLinks::openAppLink(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QStringLiteral("talvo"))
+        return false;
+    return m_opener ? m_opener(url) : QDesktopServices::openUrl(url);
+}
+
 } // namespace talvo::frame

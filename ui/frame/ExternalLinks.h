@@ -20,6 +20,8 @@ public:
     bool openExternal(const QString& url);
     // The desktop build has no page to navigate away from: the same as openExternal.
     bool goExternal(const QString& url) { return openExternal(url); }
+    // The program's own sign-in address (scheme `talvo`), handed to the system for the installed app.
+    bool openAppLink(const QString& url);
 
     // Tests replace the system opener.
     void setOpener(std::function<bool(const QUrl&)> opener) { m_opener = std::move(opener); }

@@ -27,6 +27,7 @@ class Toasts;
 namespace talvo::frame {
 
 class ExternalLinks;
+class FileSaver;
 class Router;
 class StatusSlot;
 
@@ -42,6 +43,7 @@ struct FrameServices final {
     widgets::Toasts& toasts;
     Router& router;
     ExternalLinks& links;
+    FileSaver& files;
     StatusSlot& statusSlot;
     net::BuildKind build;
     QStringList allowedHosts;

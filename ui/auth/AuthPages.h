@@ -1,0 +1,12 @@
+#pragma once
+// Plugs the sign-in screens into the frame: /login, /register, /auth/link and /auth/email.
+
+namespace talvo::frame {
+class AppFrame;
+}
+
+namespace talvo::auth {
+
+void addAuthPages(frame::AppFrame& frame);
+
+} // namespace talvo::auth

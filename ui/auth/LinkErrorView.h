@@ -1,0 +1,28 @@
+#pragma once
+// The link error view: a red warning icon beside the heading chosen by the error, a text, and
+// the primary button "Send a new link" to /login.
+
+#include "ui/net/ApiError.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace talvo::auth {
+
+class LinkErrorView final : public QWidget {
+    Q_OBJECT
+public:
+    LinkErrorView(const net::RequestError& error, std::function<void()> sendNewLink, QWidget* parent = nullptr);
+
+    QString headingText() const;
+    QString bodyText() const;
+
+private:
+    QLabel* m_heading;
+    QLabel* m_text;
+};
+
+} // namespace talvo::auth
