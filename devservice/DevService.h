@@ -6,8 +6,8 @@
 #include "devservice/DevMailbox.h"
 #include "devservice/DevRouter.h"
 #include "devservice/FaultInjector.h"
-#include "devservice/UserSettingsRoutes.h"
 #include "devservice/SignIn.h"
+#include "devservice/UserSettingsRoutes.h"
 
 #include <QHttpServer>
 #include <QObject>
