@@ -215,6 +215,21 @@ private slots:
         QCOMPARE(f.transport.sentCount(), 3);
     }
 
+    void callersWithoutCallbackSurviveEveryPath()
+    {
+        PipelineFixture f;
+        f.client.credentials().setSessionToken(QStringLiteral("old"));
+        f.client.put(QStringLiteral("/me/colors"), QJsonObject{}, {});
+        f.transport.answer(401);
+        f.transport.answer(429, {}, {{"Retry-After", "2"}}); // the refresh is limited
+        f.client.put(QStringLiteral("/me/colors"), QJsonObject{}, {});
+        f.timers.advance(0); // refused by the pause
+        f.timers.advance(2000);
+        f.client.post(QStringLiteral("/me"), std::nullopt, {});
+        f.transport.answer(200, "{broken");
+        QCOMPARE(f.transport.pendingCount(), 0);
+    }
+
     void withoutSessionTokenNoRefreshIsSent()
     {
         PipelineFixture f;

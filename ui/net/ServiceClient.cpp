@@ -72,6 +72,13 @@ struct ServiceClient::Call {
     QString path;
     RequestOptions options;
     RequestCallback done;
+
+    // Answers the caller, unless it gave no callback or has aborted meanwhile.
+    void answer(const RequestResult& result) const
+    {
+        if (done && !options.signal.aborted())
+            done(result);
+    }
 };
 
 QString queryString(const Query& query)
@@ -163,8 +170,8 @@ void ServiceClient::request(const QByteArray& method, const QString& path, Reque
         const RequestError refusal = pauseRefusal(m_deps.gate);
         std::weak_ptr<bool> alive = m_alive;
         m_deps.timers.once(0, [alive, call, refusal] {
-            if (alive.lock() && !call->options.signal.aborted() && call->done)
-                call->done(RequestResult{QJsonValue::Undefined, refusal});
+            if (alive.lock())
+                call->answer(RequestResult{QJsonValue::Undefined, refusal});
         });
         return;
     }
@@ -204,8 +211,7 @@ void ServiceClient::send(std::shared_ptr<Call> call, bool afterRenewal)
                 return;
             if (const auto* failure = std::get_if<NetworkFailure>(&result)) {
                 m_reconnect.unanswered();
-                if (call->done)
-                    call->done(RequestResult{QJsonValue::Undefined, RequestError::network(failure->message)});
+                call->answer(RequestResult{QJsonValue::Undefined, RequestError::network(failure->message)});
                 return;
             }
             onAnswer(call, afterRenewal, std::get<HttpAnswer>(result));
@@ -224,9 +230,11 @@ void ServiceClient::onAnswer(std::shared_ptr<Call> call, bool afterRenewal, cons
                 return;
             switch (outcome.kind) {
             case RefreshOutcome::Kind::Limited:
-                call->done(RequestResult{QJsonValue::Undefined, pauseRefusal(m_deps.gate)});
+                call->answer(RequestResult{QJsonValue::Undefined, pauseRefusal(m_deps.gate)});
                 return;
-            case RefreshOutcome::Kind::Offline: call->done(RequestResult{QJsonValue::Undefined, outcome.error}); return;
+            case RefreshOutcome::Kind::Offline:
+                call->answer(RequestResult{QJsonValue::Undefined, outcome.error});
+                return;
             case RefreshOutcome::Kind::Ok: send(call, true); return;
             case RefreshOutcome::Kind::Ended:
                 emit m_deps.events.unauthenticated(outcome.code == QStringLiteral("session_expired"));
@@ -249,8 +257,7 @@ void ServiceClient::finishWithAnswer(const std::shared_ptr<Call>& call, const Ht
             m_deps.gate.close(error.retryAfterS.value_or(5));
         if (error.status == 500 && error.message == QStringLiteral("market unavailable"))
             m_marketOutage.unavailable();
-        if (call->done)
-            call->done(RequestResult{QJsonValue::Undefined, RequestError::fromApi(std::move(error))});
+        call->answer(RequestResult{QJsonValue::Undefined, RequestError::fromApi(std::move(error))});
         return;
     }
     RequestResult result;
@@ -259,8 +266,7 @@ void ServiceClient::finishWithAnswer(const std::shared_ptr<Call>& call, const Ht
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson("[" + answer.body + "]", &parseError);
         if (parseError.error != QJsonParseError::NoError || document.array().size() != 1) {
-            if (call->done)
-                call->done(RequestResult{QJsonValue::Undefined, RequestError::badBody(parseError.errorString())});
+            call->answer(RequestResult{QJsonValue::Undefined, RequestError::badBody(parseError.errorString())});
             return;
         }
         result.value = document.array().first();
@@ -269,8 +275,7 @@ void ServiceClient::finishWithAnswer(const std::shared_ptr<Call>& call, const Ht
         captureTokens(call->path, result.value);
     if (isMarketPath(call->path))
         emit m_deps.events.marketAnswered(m_marketOutage.answered());
-    if (call->done)
-        call->done(result);
+    call->answer(result);
 }
 
 void ServiceClient::captureTokens(const QString& path, const QJsonValue& value)
