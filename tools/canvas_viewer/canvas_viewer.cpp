@@ -1,7 +1,7 @@
 // A development viewer for the chart canvas over synthetic data. With --shots DIR it writes
 // screenshots (dark and light, pixel ratio 1 and 2) and exits; otherwise it opens a window.
 
-#include "SyntheticScene.h"
+#include "bench/canvas/SyntheticScene.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
