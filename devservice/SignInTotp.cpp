@@ -41,18 +41,16 @@ QStringList newRecoveryCodes(int count)
     return codes;
 }
 
-// A stand-in picture in place of a real QR code; authenticator apps take the key or the URI.
+// The substitute service draws no real QR code: a picture that says so, so that nobody tries to
+// scan it. Authenticator apps take the key shown beside it (or the otpauth URI).
 QString placeholderQrSvg()
 {
-    return QStringLiteral(
-        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 29 29" shape-rendering="crispEdges">)"
-        R"(<rect width="29" height="29" fill="#fff"/><g fill="#000">)"
-        R"(<path d="M0 0h7v7H0zM1 1v5h5V1zM2 2h3v3H2z" fill-rule="evenodd"/>)"
-        R"(<path d="M22 0h7v7h-7zM23 1v5h5V1zM24 2h3v3h-3z" fill-rule="evenodd"/>)"
-        R"(<path d="M0 22h7v7H0zM1 23v5h5v-5zM2 24h3v3H2z" fill-rule="evenodd"/>)"
-        R"(<path d="M9 1h2v2H9zM13 3h2v2h-2zM9 9h3v2H9zM15 9h2v4h-2zM19 11h3v2h-3zM11 15h4v2h-4zM21 17h2v3h-2z)"
-        R"(M9 21h2v3H9zM15 23h3v2h-3zM23 23h3v3h-3zM17 19h2v2h-2zM25 13h2v2h-2zM1 11h2v3H1zM5 15h2v2H5z"/>)"
-        R"(</g></svg>)");
+    return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 160 160">)"
+                          R"(<rect x="1" y="1" width="158" height="158" fill="#fff" stroke="#9aa0a6" stroke-width="2" )"
+                          R"(stroke-dasharray="6 4"/>)"
+                          R"(<g fill="#5f6368" font-family="sans-serif" font-size="13" text-anchor="middle">)"
+                          R"(<text x="80" y="66">No QR code from</text><text x="80" y="84">the development</text>)"
+                          R"(<text x="80" y="102">service: enter the key</text></g></svg>)");
 }
 
 } // namespace

@@ -58,6 +58,7 @@ int runHost(int argc, char** argv)
         QObject::connect(&instance, &SingleInstance::argumentsReceived, &deepLinks, &HostDeepLinks::acceptSecondStart);
         QObject::connect(&deepLinks, &HostDeepLinks::bringForwardRequested, &window, &MainWindow::bringForward);
         InterfaceHost interface(window);
+        interface.setDeepLinks(&deepLinks);
         interface.start();
         window.show();
         return QApplication::exec();

@@ -1,13 +1,17 @@
 #include "src/InterfaceHost.h"
 
 #include "BuildConfig.h"
+#include "src/HostDeepLinks.h"
 #include "src/MainWindow.h"
 #include "src/PendingSaves.h"
+#include "ui/auth/AuthPages.h"
 #include "ui/chart/ChartPage.h"
 #include "ui/core/LocalStore.h"
 #include "ui/core/NetworkStatus.h"
 #include "ui/core/QtTimers.h"
 #include "ui/frame/AppFrame.h"
+#include "ui/frame/DeepLinkListener.h"
+#include "ui/frame/FrameServices.h"
 #include "ui/indicators/UserStores.h"
 #include "ui/net/Endpoint.h"
 #include "ui/net/QtHttpTransport.h"
@@ -58,9 +62,24 @@ void InterfaceHost::start(const QString& location)
                      [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location& location) {
                          return new chart::ChartPage(services, location);
                      });
+    auth::addAuthPages(*m_frame);
     m_window.setContent(m_frame);
     emit started(m_frame);
     m_frame->start(location);
+    listenToDeepLinks();
+}
+
+void InterfaceHost::listenToDeepLinks()
+{
+    if (!m_deepLinks)
+        return;
+    auto* listener = new frame::DeepLinkListener(m_frame->services().router, net::BuildKind::Desktop, m_frame);
+    HostDeepLinks* links = m_deepLinks;
+    listener->start(frame::DeepLinkHost{[links] { return links->currentLinks(); },
+                                        [links](QObject* context, std::function<void(const QString&)> onLink) {
+                                            return QObject::connect(links, &HostDeepLinks::newLink, context,
+                                                                    std::move(onLink));
+                                        }});
 }
 
 } // namespace talvo::host

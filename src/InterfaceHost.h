@@ -22,6 +22,7 @@ class AppFrame;
 
 namespace talvo::host {
 
+class HostDeepLinks;
 class MainWindow;
 
 class InterfaceHost final : public QObject {
@@ -33,17 +34,22 @@ public:
     // Builds the interface and shows `location` (normally "/").
     void start(const QString& location = QStringLiteral("/"));
     frame::AppFrame* frame() const { return m_frame; }
+    // The sign-in links the host receives; each build of the interface listens to them.
+    void setDeepLinks(HostDeepLinks* links) { m_deepLinks = links; }
 
 signals:
     void started(talvo::frame::AppFrame* frame);
 
 private:
+    void listenToDeepLinks();
+
     MainWindow& m_window;
     std::unique_ptr<core::QtTimers> m_timers;
     std::unique_ptr<core::LocalStore> m_store;
     std::unique_ptr<core::NetworkStatus> m_network;
     std::unique_ptr<net::QtHttpTransport> m_transport;
     frame::AppFrame* m_frame = nullptr; // owned by the window
+    HostDeepLinks* m_deepLinks = nullptr;
 };
 
 } // namespace talvo::host

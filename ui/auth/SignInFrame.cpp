@@ -91,7 +91,13 @@ SignInPage::SignInPage(frame::FrameServices& services, QWidget* parent)
     cardLayout->addWidget(m_card);
     blockLayout->addWidget(card);
     block->setFixedWidth(kCardWidthPx);
-    column->addWidget(block, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned item gets its size hint, which is too
+    // short once the wrapped texts take more lines.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(block);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch(2);
     scroll->setWidget(area);
 
