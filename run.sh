@@ -20,6 +20,5 @@ if ! kill -0 "$service" 2>/dev/null; then
     echo "The substitute service did not start (is port 8080 in use?)." >&2
     exit 1
 fi
-# Development builds sign in as a seeded user of the substitute service (see README).
-export TALVO_DEV_EMAIL="${TALVO_DEV_EMAIL-trader@talvo.dev}"
+# TALVO_DEV_EMAIL=trader@talvo.dev ./run.sh skips the e-mail sign-in (development builds only).
 "$TALVO_BUILD_DIR/src/talvo" "$@"
