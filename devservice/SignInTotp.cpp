@@ -1,6 +1,7 @@
 // The authenticator steps of a pending sign-in: enrolment, its confirmation, the code check and
 // the recovery codes.
 
+#include "devservice/QrSvg.h"
 #include "devservice/SignIn.h"
 #include "devservice/Totp.h"
 
@@ -41,8 +42,8 @@ QStringList newRecoveryCodes(int count)
     return codes;
 }
 
-// The substitute service draws no real QR code: a picture that says so, so that nobody tries to
-// scan it. Authenticator apps take the key shown beside it (or the otpauth URI).
+// Shown only when the URI cannot be encoded: a picture that says so, so that nobody tries to scan
+// it. Authenticator apps take the key shown beside it.
 QString placeholderQrSvg()
 {
     return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 160 160">)"
@@ -51,6 +52,12 @@ QString placeholderQrSvg()
                           R"(<g fill="#5f6368" font-family="sans-serif" font-size="13" text-anchor="middle">)"
                           R"(<text x="80" y="66">No QR code from</text><text x="80" y="84">the development</text>)"
                           R"(<text x="80" y="102">service: enter the key</text></g></svg>)");
+}
+
+QString qrSvgOrPlaceholder(const QString& uri)
+{
+    const QString svg = qrSvg(uri);
+    return svg.isEmpty() ? placeholderQrSvg() : svg;
 }
 
 } // namespace
@@ -91,7 +98,7 @@ void SignIn::addTotpRoutes(DevRouter& router)
                             QString::fromLatin1(QUrl::toPercentEncoding(account, ":@")) + QStringLiteral("?secret=") +
                             base32Encode(pending->enrollKey) +
                             QStringLiteral("&issuer=TALVO&algorithm=SHA1&digits=6&period=30");
-        return DevReply::json(QJsonObject{{"otpauth_uri", uri}, {"qr_svg", placeholderQrSvg()}});
+        return DevReply::json(QJsonObject{{"otpauth_uri", uri}, {"qr_svg", qrSvgOrPlaceholder(uri)}});
     });
     router.add("POST", QStringLiteral("/auth/totp/confirm"), [this](const DevRequest& request) {
         QString token;

@@ -1,5 +1,6 @@
 // The substitute service as a client sees it: started as its own process on a free port.
 
+#include "devservice/QrSvg.h"
 #include "tests/support/DevServiceProcess.h"
 
 #include <QJsonArray>
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,6 +52,19 @@ private slots:
         QVERIFY(api.value("built_at").toDouble() > 0);
         QVERIFY(answer.body.value("markets").isArray());
         QVERIFY(!answer.body.value("markets").toArray().isEmpty());
+    }
+
+    // The set-up's QR code: a square symbol of 21 + 4k modules inside a quiet zone of four.
+    void qrCodeOfAnAuthenticatorUri()
+    {
+        const QString svg = talvo::devservice::qrSvg(QStringLiteral(
+            "otpauth://totp/TALVO:trader%40talvo.dev?secret=JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP&issuer=TALVO"));
+        const QRegularExpressionMatch box = QRegularExpression(QStringLiteral("viewBox=\"0 0 (\\d+) ")).match(svg);
+        QVERIFY(box.hasMatch());
+        const int modules = box.captured(1).toInt() - 8;
+        QVERIFY(modules > 21);
+        QCOMPARE((modules - 21) % 4, 0);
+        QVERIFY(svg.contains(QStringLiteral("<path fill=\"#000\" d=\"M4 4h1v1h-1z"))); // finder pattern corner
     }
 
     void unknownPathsGetTheErrorBody_data()
