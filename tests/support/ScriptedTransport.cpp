@@ -13,7 +13,11 @@ void ScriptedTransport::send(const net::HttpRequest& request, const net::AbortSi
 {
     auto pending = std::make_shared<Pending>(Pending{request, abort, std::move(done), false});
     m_sent.push_back(pending);
-    abort.onAbort([pending] { pending->settled = true; });
+    // Weak: the signal keeps its listeners, and the request keeps its signal.
+    abort.onAbort([weak = std::weak_ptr<Pending>(pending)] {
+        if (const auto held = weak.lock())
+            held->settled = true;
+    });
     if (m_autoAnswer)
         settle(sentCount() - 1, m_autoAnswer(request));
 }
