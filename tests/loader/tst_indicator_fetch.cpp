@@ -34,6 +34,11 @@ struct HeldSender {
         MarketCallback<IndicatorBatch> done;
     };
     std::shared_ptr<std::vector<Held>> held = std::make_shared<std::vector<Held>>();
+    HeldSender() = default;
+    HeldSender(const HeldSender&) = delete;
+    HeldSender& operator=(const HeldSender&) = delete;
+    // The held callbacks keep the fetch alive, and the fetch keeps this sender's list.
+    ~HeldSender() { held->clear(); }
     IndicatorSender sender() const
     {
         return [list = held](const IndicatorsRequest& r, net::AbortSignal, MarketCallback<IndicatorBatch> done) {
