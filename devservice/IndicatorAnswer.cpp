@@ -34,18 +34,18 @@ QJsonArray slice(const std::vector<double>& values, const Window& w)
     return out;
 }
 
-std::vector<int> offeredLeads(const IndicatorSpec& spec, const std::vector<int>& wanted)
+std::vector<int> offeredLeads(const IndicatorSpec& indicator, const std::vector<int>& wanted)
 {
-    const int last = spec.firstLead == 0 ? spec.forwardLength - 1 : spec.forwardLength;
+    const int last = indicator.firstLead == 0 ? indicator.forwardLength - 1 : indicator.forwardLength;
     std::vector<int> leads;
     for (int lead : wanted) {
-        if (lead >= spec.firstLead && lead <= last)
+        if (lead >= indicator.firstLead && lead <= last)
             leads.push_back(lead);
     }
     return leads;
 }
 
-QJsonArray fans(const IndicatorSpec& spec, const IndicatorValues& values, const Window& w, int future, int depth)
+QJsonArray fans(const IndicatorSpec& indicator, const IndicatorValues& values, const Window& w, int future, int depth)
 {
     QJsonArray list;
     for (int age = 0; age >= -depth; --age) {
@@ -55,16 +55,16 @@ QJsonArray fans(const IndicatorSpec& spec, const IndicatorValues& values, const 
         QJsonArray v, u, l;
         for (int s = 0; s <= future && size_t(i0 + s) < w.t.size(); ++s) {
             const int from = int(w.first) + i0;
-            const double mid = predictValue(spec, values.v, from, s);
+            const double mid = predictValue(indicator, values.v, from, s);
             v.append(number(mid));
-            if (spec.channel()) {
+            if (indicator.channel()) {
                 const double half = predictHalfWidth(values, from, s);
                 u.append(number(mid + half));
                 l.append(number(mid - half));
             }
         }
         QJsonObject fan{{"age", age}, {"i0", i0}, {"v", v}};
-        if (spec.channel()) {
+        if (indicator.channel()) {
             fan.insert("u", u);
             fan.insert("l", l);
         }
@@ -73,10 +73,10 @@ QJsonArray fans(const IndicatorSpec& spec, const IndicatorValues& values, const 
     return list;
 }
 
-QJsonObject forwardLines(const IndicatorSpec& spec, const IndicatorValues& values, const Window& w,
+QJsonObject forwardLines(const IndicatorSpec& indicator, const IndicatorValues& values, const Window& w,
                          const std::vector<int>& leads, bool atForecast, int viewMinutes)
 {
-    const int barsPerPeriod = std::max(1, spec.forwardMinutes / std::max(1, viewMinutes));
+    const int barsPerPeriod = std::max(1, indicator.forwardMinutes / std::max(1, viewMinutes));
     QJsonArray k, lines;
     for (int lead : leads) {
         const int shift = lead * barsPerPeriod;
@@ -86,7 +86,7 @@ QJsonObject forwardLines(const IndicatorSpec& spec, const IndicatorValues& value
             // (Warm-up bars before the window count as places where predictions were made.)
             const int made = atForecast ? j : j - shift;
             const bool known = int(w.first) + made >= 0 && made < w.nReal;
-            line.append(known ? number(predictValue(spec, values.v, int(w.first) + made, shift)) : QJsonValue());
+            line.append(known ? number(predictValue(indicator, values.v, int(w.first) + made, shift)) : QJsonValue());
         }
         k.append(lead);
         lines.append(line);
@@ -97,9 +97,9 @@ QJsonObject forwardLines(const IndicatorSpec& spec, const IndicatorValues& value
 
 // FREQ and HULL values appear one of their own periods late: the newest own period of a live
 // or replayed view has none yet (its turn shows first in the prediction).
-bool publishedOnePeriodBack(const IndicatorSpec& spec)
+bool publishedOnePeriodBack(const IndicatorSpec& indicator)
 {
-    return spec.type == QLatin1String("FREQ") || spec.type == QLatin1String("HULL");
+    return indicator.type == QLatin1String("FREQ") || indicator.type == QLatin1String("HULL");
 }
 
 QJsonArray withoutNewestOwnPeriod(QJsonArray values, const Window& w, int ownMinutes)
@@ -113,26 +113,26 @@ QJsonArray withoutNewestOwnPeriod(QJsonArray values, const Window& w, int ownMin
     return values;
 }
 
-QJsonObject codeAnswer(const IndicatorSpec& spec, const Window& w, const IndicatorsParams& params)
+QJsonObject codeAnswer(const IndicatorSpec& indicator, const Window& w, const IndicatorsParams& params)
 {
-    const IndicatorValues values = computeIndicator(spec, w.bars, params.viewMinutes);
+    const IndicatorValues values = computeIndicator(indicator, w.bars, params.viewMinutes);
     QJsonObject out{{"v", slice(values.v, w)}};
-    if (publishedOnePeriodBack(spec) && !params.endMs)
-        out.insert("v", withoutNewestOwnPeriod(out.value("v").toArray(), w, spec.ownMinutes));
-    if (spec.channel()) {
+    if (publishedOnePeriodBack(indicator) && !params.endMs)
+        out.insert("v", withoutNewestOwnPeriod(out.value("v").toArray(), w, indicator.ownMinutes));
+    if (indicator.channel()) {
         out.insert("u", slice(values.u, w));
         out.insert("l", slice(values.l, w));
     }
     const int future = int(w.t.size()) - w.nReal;
-    if (spec.predicts && future > 0)
-        out.insert("fan", fans(spec, values, w, future, params.fan));
+    if (indicator.predicts && future > 0)
+        out.insert("fan", fans(indicator, values, w, future, params.fan));
     QJsonArray sig;
     for (const SignalAt& signal : values.turns) {
         if (size_t(signal.index) >= w.first)
             sig.append(QJsonArray{qint64(size_t(signal.index) - w.first), signal.dir});
     }
     out.insert("sig", sig);
-    if (spec.hasMarks()) {
+    if (indicator.hasMarks()) {
         QJsonArray marks;
         const qint64 from = w.nReal > 0 ? w.t.front() : 0;
         for (const MarkAt& mark : values.marks) {
@@ -141,11 +141,11 @@ QJsonObject codeAnswer(const IndicatorSpec& spec, const Window& w, const Indicat
         }
         out.insert("marks", marks);
     }
-    const auto wanted = params.forward.find(spec.code);
-    if (wanted != params.forward.end() && spec.forwardLength > 0) {
-        const std::vector<int> leads = offeredLeads(spec, wanted->second);
+    const auto wanted = params.forward.find(indicator.code);
+    if (wanted != params.forward.end() && indicator.forwardLength > 0) {
+        const std::vector<int> leads = offeredLeads(indicator, wanted->second);
         if (!leads.empty())
-            out.insert("fwd", forwardLines(spec, values, w, leads, params.forwardAtForecast, params.viewMinutes));
+            out.insert("fwd", forwardLines(indicator, values, w, leads, params.forwardAtForecast, params.viewMinutes));
     }
     return out;
 }
@@ -184,11 +184,12 @@ qint64 pointsAsked(const IndicatorsParams& params)
     const qint64 count = params.count;
     qint64 total = 0;
     for (const QString& code : params.codes) {
-        const IndicatorSpec* spec = indicatorSpec(code);
-        const qint64 lines = spec ? spec->lines() : 1;
+        const IndicatorSpec* indicator = indicatorSpec(code);
+        const qint64 lines = indicator ? indicator->lines() : 1;
         total += lines * (count + future);
-        if (spec && spec->predicts && future > 0) {
-            const qint64 q = spec->ownMinutes > 0 ? spec->ownMinutes / std::max(1, params.viewMinutes) : count;
+        if (indicator && indicator->predicts && future > 0) {
+            const qint64 q =
+                indicator->ownMinutes > 0 ? indicator->ownMinutes / std::max(1, params.viewMinutes) : count;
             for (qint64 i = 0; i <= depth; ++i)
                 total += lines * (std::min(count, q + 1 + i) + future);
         }
@@ -215,8 +216,8 @@ QJsonObject indicatorsAnswer(MarketData& data, const IndicatorsParams& params)
 
     QJsonObject ind;
     for (const QString& code : params.codes) {
-        if (const IndicatorSpec* spec = indicatorSpec(code))
-            ind.insert(code, codeAnswer(*spec, w, params));
+        if (const IndicatorSpec* indicator = indicatorSpec(code))
+            ind.insert(code, codeAnswer(*indicator, w, params));
     }
     QJsonArray t;
     for (qint64 time : w.t)

@@ -29,8 +29,8 @@ QList<int> range(int from, int to)
 
 ForwardSpec specOf(const char* code)
 {
-    const auto spec = forwardSpec(QString::fromLatin1(code));
-    return spec.value_or(ForwardSpec{});
+    const auto codeSpec = forwardSpec(QString::fromLatin1(code));
+    return codeSpec.value_or(ForwardSpec{});
 }
 
 // The caption as the legend writes it in English: the template with {time} in the by-form.
@@ -80,10 +80,10 @@ void ForwardTest::specs()
     QFETCH(int, f);
     QFETCH(int, minutes);
     QFETCH(int, first);
-    const auto spec = forwardSpec(code);
-    QCOMPARE(spec.has_value(), exists);
+    const auto codeSpec = forwardSpec(code);
+    QCOMPARE(codeSpec.has_value(), exists);
     if (exists)
-        QCOMPARE(*spec, (ForwardSpec{f, minutes, first}));
+        QCOMPARE(*codeSpec, (ForwardSpec{f, minutes, first}));
 }
 
 void ForwardTest::ladders_data()
@@ -106,11 +106,11 @@ void ForwardTest::ladders()
 {
     QFETCH(QString, code);
     QFETCH(QList<int>, ladder);
-    const auto spec = forwardSpec(code);
-    QVERIFY(spec);
-    QCOMPARE(leadLadder(*spec), ladder);
-    QVERIFY(leadLadder(*spec).size() <= 20);
-    QVERIFY(!offeredLeads(*spec).contains(0));
+    const auto codeSpec = forwardSpec(code);
+    QVERIFY(codeSpec);
+    QCOMPARE(leadLadder(*codeSpec), ladder);
+    QVERIFY(leadLadder(*codeSpec).size() <= 20);
+    QVERIFY(!offeredLeads(*codeSpec).contains(0));
 }
 
 void ForwardTest::quickChoices()
@@ -175,18 +175,18 @@ void ForwardTest::chosenLeadsDefaultToFirstFive()
 void ForwardTest::togglingCodes()
 {
     const QString code = QStringLiteral("DEMA-2a");
-    const ForwardSpec spec = specOf("DEMA-2a");
-    const ForwardPrefs on = toggleCodeForward(ForwardPrefs{}, code, spec);
+    const ForwardSpec codeSpec = specOf("DEMA-2a");
+    const ForwardPrefs on = toggleCodeForward(ForwardPrefs{}, code, codeSpec);
     QVERIFY(on.on);
     QCOMPARE(on.codes.value(code), (CodeForwardPrefs{true, range(1, 5)}));
 
-    const ForwardPrefs off = toggleCodeForward(on, code, spec);
+    const ForwardPrefs off = toggleCodeForward(on, code, codeSpec);
     QVERIFY(off.on);
     QVERIFY(!off.codes.value(code).on);
 
     ForwardPrefs masterOff = on;
     masterOff.on = false;
-    const ForwardPrefs again = toggleCodeForward(masterOff, code, spec);
+    const ForwardPrefs again = toggleCodeForward(masterOff, code, codeSpec);
     QVERIFY(again.on);
     QVERIFY(again.codes.value(code).on);
 }

@@ -24,13 +24,13 @@ std::optional<double> valueAt(const market::Series& points, qint64 time)
 } // namespace
 
 std::optional<ForwardValue> forwardValueAt(const market::Series& forward, const market::Series& finalLine, qint64 time,
-                                           int k, const ForwardSpec& spec, DrawAt at, std::optional<qint64> finalTo)
+                                           int k, const ForwardSpec& codeSpec, DrawAt at, std::optional<qint64> finalTo)
 {
     const auto value = valueAt(forward, time);
     if (!value)
         return std::nullopt;
     ForwardValue result{*value, std::nullopt};
-    const qint64 target = forwardTargetTime(time, k, spec, at);
+    const qint64 target = forwardTargetTime(time, k, codeSpec, at);
     if (finalTo && target <= *finalTo) {
         if (const auto finalValue = valueAt(finalLine, target))
             result.error = *value - *finalValue;
@@ -40,7 +40,8 @@ std::optional<ForwardValue> forwardValueAt(const market::Series& forward, const 
 
 std::vector<LeadError> meanAbsErrorsInView(const std::map<int, market::Series>& linesByLead,
                                            const std::vector<int>& leads, const market::Series& finalLine, qint64 from,
-                                           qint64 to, std::optional<qint64> finalTo, const ForwardSpec& spec, DrawAt at)
+                                           qint64 to, std::optional<qint64> finalTo, const ForwardSpec& codeSpec,
+                                           DrawAt at)
 {
     std::vector<LeadError> errors;
     for (int k : leads) {
@@ -50,7 +51,7 @@ std::vector<LeadError> meanAbsErrorsInView(const std::map<int, market::Series>& 
             double sum = 0;
             for (auto point = firstAtOrAfter(line->second, from); point != line->second.end() && point->time <= to;
                  ++point) {
-                const qint64 target = forwardTargetTime(point->time, k, spec, at);
+                const qint64 target = forwardTargetTime(point->time, k, codeSpec, at);
                 if (target > *finalTo)
                     continue;
                 if (const auto finalValue = valueAt(finalLine, target)) {

@@ -19,7 +19,8 @@ struct ForwardValue final {
 // The forward point at exactly `time` (epoch s) with its error: known only when `finalTo` is
 // known, the target time is not after it and the final line has a value there.
 std::optional<ForwardValue> forwardValueAt(const market::Series& forward, const market::Series& finalLine, qint64 time,
-                                           int k, const ForwardSpec& spec, DrawAt at, std::optional<qint64> finalTo);
+                                           int k, const ForwardSpec& codeSpec, DrawAt at,
+                                           std::optional<qint64> finalTo);
 
 struct LeadError final {
     int k = 0;
@@ -32,7 +33,7 @@ struct LeadError final {
 // whose target time is final.
 std::vector<LeadError> meanAbsErrorsInView(const std::map<int, market::Series>& linesByLead,
                                            const std::vector<int>& leads, const market::Series& finalLine, qint64 from,
-                                           qint64 to, std::optional<qint64> finalTo, const ForwardSpec& spec,
+                                           qint64 to, std::optional<qint64> finalTo, const ForwardSpec& codeSpec,
                                            DrawAt at);
 
 } // namespace talvo::indicators

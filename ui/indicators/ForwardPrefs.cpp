@@ -75,12 +75,12 @@ QJsonObject forwardPrefsToJson(const ForwardPrefs& prefs)
         {QStringLiteral("on"), prefs.on}, {QStringLiteral("at"), drawAtId(prefs.at)}, {QStringLiteral("codes"), codes}};
 }
 
-QList<int> chosenLeads(const ForwardPrefs& prefs, const QString& code, const ForwardSpec& spec)
+QList<int> chosenLeads(const ForwardPrefs& prefs, const QString& code, const ForwardSpec& codeSpec)
 {
     const auto entry = prefs.codes.constFind(code);
     const QList<int> leads = entry == prefs.codes.constEnd() ? kDefaultLeads : entry->leads;
     QList<int> chosen;
-    for (int k : offeredLeads(spec)) {
+    for (int k : offeredLeads(codeSpec)) {
         if (leads.contains(k))
             chosen.append(k);
     }
@@ -92,11 +92,11 @@ bool codeForwardOn(const ForwardPrefs& prefs, const QString& code)
     return prefs.on && prefs.codes.value(code).on;
 }
 
-ForwardPrefs toggleCodeForward(const ForwardPrefs& prefs, const QString& code, const ForwardSpec& spec)
+ForwardPrefs toggleCodeForward(const ForwardPrefs& prefs, const QString& code, const ForwardSpec& codeSpec)
 {
     ForwardPrefs next = prefs;
     const bool on = !codeForwardOn(prefs, code);
-    next.codes.insert(code, {on, chosenLeads(prefs, code, spec)});
+    next.codes.insert(code, {on, chosenLeads(prefs, code, codeSpec)});
     if (on)
         next.on = true;
     return next;
@@ -116,12 +116,12 @@ DrawAt effectiveDrawAt(const ForwardPrefs& prefs, const ForwardAccess& access)
     return access.analysis && prefs.at == DrawAt::Forecast ? DrawAt::Forecast : DrawAt::Target;
 }
 
-QString chipLabel(bool on, const ForwardSpec& spec, const QList<int>& chosen, const TextOf& text)
+QString chipLabel(bool on, const ForwardSpec& codeSpec, const QList<int>& chosen, const TextOf& text)
 {
     if (!on)
         return QStringLiteral("+k");
     if (chosen.isEmpty())
-        return spec.first == 0 ? QStringLiteral("+0") : text(QStringLiteral("fwd.noneChip"));
+        return codeSpec.first == 0 ? QStringLiteral("+0") : text(QStringLiteral("fwd.noneChip"));
     const auto [lowest, highest] = std::minmax_element(chosen.begin(), chosen.end());
     if (*lowest == *highest)
         return QLatin1Char('+') + QString::number(*lowest);

@@ -78,18 +78,18 @@ std::optional<ForwardSpec> forwardSpec(const QString& code)
     return ForwardSpec{found.value(), ownPeriodMinutesOf(code), fromClose ? 0 : 1};
 }
 
-QList<int> leadLadder(const ForwardSpec& spec)
+QList<int> leadLadder(const ForwardSpec& codeSpec)
 {
-    const int last = spec.last();
+    const int last = codeSpec.last();
     QList<int> ladder;
-    if (last < spec.first)
+    if (last < codeSpec.first)
         return ladder;
-    if (last - spec.first + 1 <= kMaxLadder) {
-        for (int k = spec.first; k <= last; ++k)
+    if (last - codeSpec.first + 1 <= kMaxLadder) {
+        for (int k = codeSpec.first; k <= last; ++k)
             ladder.append(k);
         return ladder;
     }
-    for (int k = spec.first; k <= kDenseLeads; ++k)
+    for (int k = codeSpec.first; k <= kDenseLeads; ++k)
         ladder.append(k);
     const int remaining = kMaxLadder - static_cast<int>(ladder.size());
     const int step = std::max(1, (last - kDenseLeads + remaining - 1) / remaining);
@@ -99,40 +99,40 @@ QList<int> leadLadder(const ForwardSpec& spec)
     return ladder;
 }
 
-QList<int> offeredLeads(const ForwardSpec& spec)
+QList<int> offeredLeads(const ForwardSpec& codeSpec)
 {
-    QList<int> offered = leadLadder(spec);
+    QList<int> offered = leadLadder(codeSpec);
     offered.removeAll(0);
     return offered;
 }
 
-QList<int> quickChoiceLeads(const ForwardSpec& spec, const QString& choice)
+QList<int> quickChoiceLeads(const ForwardSpec& codeSpec, const QString& choice)
 {
     if (choice == QLatin1String("none"))
         return {};
-    QList<int> offered = offeredLeads(spec);
+    QList<int> offered = offeredLeads(codeSpec);
     if (choice != QLatin1String("all"))
         offered.removeIf([](int k) { return k > 5; });
     return offered;
 }
 
-QList<int> leadsToAsk(const ForwardSpec& spec, const QList<int>& chosenLeads)
+QList<int> leadsToAsk(const ForwardSpec& codeSpec, const QList<int>& chosenLeads)
 {
-    const QList<int> offered = offeredLeads(spec);
+    const QList<int> offered = offeredLeads(codeSpec);
     QList<int> asked;
     for (int k : offered) {
         if (chosenLeads.contains(k))
             asked.append(k);
     }
-    if (spec.first == 0)
+    if (codeSpec.first == 0)
         asked.prepend(0);
     return asked;
 }
 
-double leadAlpha(int k, const ForwardSpec& spec)
+double leadAlpha(int k, const ForwardSpec& codeSpec)
 {
-    const int span = spec.last() - spec.first;
-    const double r = span == 0 ? 0 : std::clamp(static_cast<double>(k - spec.first) / span, 0.0, 1.0);
+    const int span = codeSpec.last() - codeSpec.first;
+    const double r = span == 0 ? 0 : std::clamp(static_cast<double>(k - codeSpec.first) / span, 0.0, 1.0);
     return 0.8 - 0.6 * std::sqrt(r);
 }
 
@@ -157,19 +157,19 @@ ParsedLineKey parseLineKey(const std::optional<QString>& key)
     return {*key, std::nullopt};
 }
 
-LeadCaption leadCaption(int k, const ForwardSpec& spec, DrawAt at)
+LeadCaption leadCaption(int k, const ForwardSpec& codeSpec, DrawAt at)
 {
     if (k == 0)
         return {QStringLiteral("fwd.madeAtClose"), std::nullopt};
-    const qint64 minutes = static_cast<qint64>(k) * spec.minutes;
+    const qint64 minutes = static_cast<qint64>(k) * codeSpec.minutes;
     return {at == DrawAt::Target ? QStringLiteral("fwd.madeEarlier") : QStringLiteral("fwd.forLater"), minutes};
 }
 
-qint64 forwardTargetTime(qint64 time, int k, const ForwardSpec& spec, DrawAt at)
+qint64 forwardTargetTime(qint64 time, int k, const ForwardSpec& codeSpec, DrawAt at)
 {
     if (at == DrawAt::Target)
         return time;
-    return time + static_cast<qint64>(k) * spec.minutes * 60;
+    return time + static_cast<qint64>(k) * codeSpec.minutes * 60;
 }
 
 } // namespace talvo::indicators

@@ -28,21 +28,21 @@ struct ForwardSpec final {
 QString drawAtId(DrawAt at);
 DrawAt drawAtFromId(const QString& id);
 
-// The spec of a code with forward lines; none for ZIVIZ, ATR and any code outside the table.
+// The codeSpec of a code with forward lines; none for ZIVIZ, ATR and any code outside the table.
 std::optional<ForwardSpec> forwardSpec(const QString& code);
 
 // At most 20 leads from `first` to the last: all of them when they fit, else those up to 10 and
 // evenly stepped ones up to the last.
-QList<int> leadLadder(const ForwardSpec& spec);
+QList<int> leadLadder(const ForwardSpec& codeSpec);
 // The ladder without lead 0, which is never chosen (it is always asked for FREQ and HULL).
-QList<int> offeredLeads(const ForwardSpec& spec);
+QList<int> offeredLeads(const ForwardSpec& codeSpec);
 // Quick choices: `all` every offered lead, `none` none, any other value the offered leads ≤ 5.
-QList<int> quickChoiceLeads(const ForwardSpec& spec, const QString& choice);
+QList<int> quickChoiceLeads(const ForwardSpec& codeSpec, const QString& choice);
 // The distinct chosen leads that are offered, ascending, with 0 in front when `first` is 0.
-QList<int> leadsToAsk(const ForwardSpec& spec, const QList<int>& chosenLeads);
+QList<int> leadsToAsk(const ForwardSpec& codeSpec, const QList<int>& chosenLeads);
 
 // 0.8 for the nearest lead down to 0.2 for the farthest, falling with the root of the distance.
-double leadAlpha(int k, const ForwardSpec& spec);
+double leadAlpha(int k, const ForwardSpec& codeSpec);
 
 // "DEMA-3a#16"
 QString lineKey(const QString& code, int k);
@@ -60,10 +60,10 @@ struct LeadCaption final {
     QString key;
     std::optional<qint64> timeMinutes;
 };
-LeadCaption leadCaption(int k, const ForwardSpec& spec, DrawAt at);
+LeadCaption leadCaption(int k, const ForwardSpec& codeSpec, DrawAt at);
 
 // Where a forward point drawn at `time` (epoch s) predicted: `time` itself at `target`, k own
 // periods later at `forecast`.
-qint64 forwardTargetTime(qint64 time, int k, const ForwardSpec& spec, DrawAt at);
+qint64 forwardTargetTime(qint64 time, int k, const ForwardSpec& codeSpec, DrawAt at);
 
 } // namespace talvo::indicators

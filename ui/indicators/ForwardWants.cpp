@@ -11,10 +11,10 @@ market::ForwardWants forwardWants(const ForwardPrefs& prefs, const ForwardAccess
         return wants;
     const DrawAt at = effectiveDrawAt(prefs, access);
     for (const QString& code : codes) {
-        const auto spec = forwardSpec(code);
-        if (!spec)
+        const auto codeSpec = forwardSpec(code);
+        if (!codeSpec)
             continue;
-        const QList<int> leads = leadsToAsk(*spec, chosenLeads(prefs, code, *spec));
+        const QList<int> leads = leadsToAsk(*codeSpec, chosenLeads(prefs, code, *codeSpec));
         if (!leads.isEmpty())
             wants[code] = market::ForwardWant{at, std::vector<int>(leads.begin(), leads.end())};
     }
