@@ -403,6 +403,53 @@ private slots:
         QCOMPARE(utcFields(-1).year, 1969);
     }
 
+    void wallTimeWeights_data()
+    {
+        QTest::addColumn<qint64>("previous");
+        QTest::addColumn<qint64>("time");
+        QTest::addColumn<TickWeight>("weight");
+        const qint64 day = 1767225600; // 2026-01-01 00:00:00
+        QTest::newRow("year") << day - 60 << day << TickWeight::Year;
+        QTest::newRow("month") << day + 30 * 86400 << day + 31 * 86400 << TickWeight::Month;
+        QTest::newRow("day") << day + 23 * 3600 << day + 86400 << TickWeight::Day;
+        QTest::newRow("12 h") << day + 11 * 3600 << day + 12 * 3600 << TickWeight::Hour12;
+        QTest::newRow("6 h") << day + 5 * 3600 << day + 6 * 3600 << TickWeight::Hour6;
+        QTest::newRow("3 h") << day + 2 * 3600 << day + 3 * 3600 << TickWeight::Hour3;
+        QTest::newRow("1 h") << day + 3600 << day + 2 * 3600 << TickWeight::Hour;
+        QTest::newRow("30 min") << day + 1200 << day + 1800 << TickWeight::Minute30;
+        QTest::newRow("5 min") << day + 240 << day + 300 << TickWeight::Minute5;
+        QTest::newRow("1 min") << day + 60 << day + 120 << TickWeight::Minute;
+        QTest::newRow("1 s") << day + 1 << day + 2 << TickWeight::Second;
+        QTest::newRow("same second") << day << day << TickWeight::None;
+        QTest::newRow("before 1970") << qint64(-3601) << qint64(-3600) << TickWeight::Hour;
+    }
+
+    void wallTimeWeights()
+    {
+        QFETCH(qint64, previous);
+        QFETCH(qint64, time);
+        QFETCH(TickWeight, weight);
+        QCOMPARE(tickWeightOfWallTimes(previous, time), weight);
+    }
+
+    void firstPointWeighsLikeItsNeighbours()
+    {
+        // Hourly points from 10:00: the first is weighed against 09:00, not taken as a new year.
+        TimeScale scale;
+        std::vector<TimeSec> times;
+        for (int i = 0; i < 5; ++i)
+            times.push_back(1767261600 + i * 3600);
+        scale.setTimes(times);
+        scale.setWidth(1000);
+        scale.setBarSpacing(100);
+        scale.setRightOffset(0);
+        QCOMPARE(timeBeforeFirst(scale), std::optional<TimeSec>(1767261600 - 3600));
+        const std::vector<TimeTick> ticks = selectTimeTicks(scale, UtcTimeLabelFormatter(), 10);
+        QVERIFY(!ticks.empty());
+        QCOMPARE(ticks.front().index, 0);
+        QCOMPARE(ticks.front().weight, TickWeight::Hour);
+    }
+
     void ticksKeepTheirDistance()
     {
         TimeScale scale = scaleWith(2000, 1000, 2, 0);

@@ -119,10 +119,14 @@ void ChartCanvas::relayout()
     if (needed != layout_.priceAxisWidth)
         apply(needed);
     const QFontMetrics metrics(style_.axisFont);
-    ticks_ =
+    std::vector<TimeTick> ticks =
         selectTimeTicks(model_.timeScale(), *timeLabels_, metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+    const bool ticksChanged = ticks != ticks_;
+    ticks_ = std::move(ticks);
     if (layout_.panes != panesBefore)
         emit layoutChanged();
+    if (ticksChanged)
+        emit timeTicksChanged();
 }
 
 void ChartCanvas::prepareFrame()
@@ -173,7 +177,7 @@ const QString& ChartCanvas::tickLabel(const TimeTick& tick)
     // Labels repeat from frame to frame while scrolling; formatting each once is enough.
     if (tickLabels_.size() > 4096)
         tickLabels_.clear();
-    const quint64 key = (quint64(tick.time) << 3) | quint64(tick.weight);
+    const quint64 key = (quint64(tick.time) << 7) | quint64(tick.weight); // weights stay below 128
     auto it = tickLabels_.find(key);
     if (it == tickLabels_.end())
         it = tickLabels_.insert(key, timeLabels_->tickLabel(tick.time, tick.weight));

@@ -59,6 +59,8 @@ public:
     void setCanvasStyle(const CanvasStyle& style);
     void setTimeLabelFormatter(std::shared_ptr<const TimeLabelFormatter> formatter);
     const TimeLabelFormatter& timeLabelFormatter() const { return *timeLabels_; }
+    // The tick marks the time axis chose at the last layout (x in plot pixels), left to right.
+    const std::vector<TimeTick>& timeTicks() const { return ticks_; }
     void setInteractionOptions(const InteractionOptions& options) { interaction_ = options; }
     void setCrosshairOptions(const CrosshairOptions& options);
 
@@ -106,6 +108,8 @@ signals:
     void timeScaleReset();
     // The pane rectangles or the plot width changed (see canvasLayout()).
     void layoutChanged();
+    // The time axis chose other tick marks (see timeTicks()).
+    void timeTicksChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,11 +7,33 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace talvo::canvas {
 
-enum class TickWeight { Second = 1, Minute, Hour, Day, Month, Year };
+// How much a time weighs as a tick, by the largest calendar or clock unit it starts. The values
+// leave gaps so that weights compare across units (every hour mark outweighs every minute mark).
+enum class TickWeight {
+    None = 0,
+    Second = 10,
+    Minute = 20,
+    Minute5 = 21,
+    Minute30 = 22,
+    Hour = 30,
+    Hour3 = 31,
+    Hour6 = 32,
+    Hour12 = 33,
+    Day = 50,
+    Month = 60,
+    Year = 70,
+};
+
+// The weight of a tick at `wallSec` following one at `previousWallSec`, both wall-clock times of
+// some zone written as seconds since 1970-01-01 00:00 of that clock (an instant plus the zone's
+// offset): year, month, day, then the first of 12 h, 6 h, 3 h, 1 h, 30 min, 5 min, 1 min and 1 s
+// whose count differs.
+TickWeight tickWeightOfWallTimes(qint64 previousWallSec, qint64 wallSec);
 
 class TimeLabelFormatter {
 public:
@@ -46,7 +68,13 @@ struct TimeTick {
     double x = 0;
     TimeSec time = 0;
     TickWeight weight = TickWeight::Second;
+
+    bool operator==(const TimeTick&) const = default;
 };
+
+// The time the first point of a scale is weighed against: one average step before it (so it weighs
+// like its neighbours), or none when the scale has fewer than two points.
+std::optional<TimeSec> timeBeforeFirst(const TimeScale& scale);
 
 // The visible ticks at least minSpacingPx apart, heavier ticks first; sorted by x.
 std::vector<TimeTick> selectTimeTicks(const TimeScale& scale, const TimeLabelFormatter& formatter, double minSpacingPx);
