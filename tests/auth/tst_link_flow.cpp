@@ -14,6 +14,7 @@
 #include "ui/frame/ExternalLinks.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
+#include "ui/frame/ServerSwitch.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
@@ -21,12 +22,14 @@
 #include "ui/widgets/LabelledField.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace talvo;
@@ -49,6 +52,8 @@ struct AuthFixture {
     QHash<QString, net::HttpAnswer> answers; // by path below /api/v1
     bool signedIn = false;
     QStringList opened;
+    QStringList allowedHosts;
+    QString baseUrl = QStringLiteral("http://127.0.0.1:8080/api/v1");
 
     void start(const QString& at, net::BuildKind build = net::BuildKind::Desktop)
     {
@@ -69,8 +74,8 @@ struct AuthFixture {
                 signedIn = answers.value(path).status == 200;
             return answers.value(path, net::HttpAnswer{204, {}, {}, {}});
         });
-        frame = std::make_unique<AppFrame>(AppFrameConfig{
-            timers, store, network, transport, build, {}, QStringLiteral("http://127.0.0.1:8080/api/v1"), {}});
+        frame = std::make_unique<AppFrame>(
+            AppFrameConfig{timers, store, network, transport, build, allowedHosts, baseUrl, {}});
         auth::addAuthPages(*frame);
         frame->services().links.setOpener([this](const QUrl& url) {
             opened << url.toString();
@@ -97,7 +102,12 @@ struct AuthFixture {
     }
     auth::LinkPage* linkPage() const { return qobject_cast<auth::LinkPage*>(frame->currentPage()); }
     QString path() const { return frame->services().router.current().toString(); }
-    template <typename T> T* find(const QString& name) const { return frame->findChild<T*>(name); }
+    // Within the current page: a replaced page lingers until the event loop deletes it.
+    template <typename T> T* find(const QString& name) const
+    {
+        QWidget* page = frame->currentPage();
+        return page ? page->findChild<T*>(name) : frame->findChild<T*>(name);
+    }
 };
 
 // A small QR-like picture for the screenshots.
@@ -292,6 +302,70 @@ private slots:
         QCOMPARE(f.sentTo(QStringLiteral("/auth/login")), 2);
         f.find<QPushButton>(QStringLiteral("differentEmail"))->click();
         QCOMPARE(f.find<QLineEdit>(QStringLiteral("emailField"))->text(), QStringLiteral("  new@talvo.dev "));
+    }
+
+    void registerModeSendsARegistrationLink()
+    {
+        AuthFixture f;
+        f.start(QStringLiteral("/register"));
+        QCOMPARE(f.frame->currentPage()->objectName(), QStringLiteral("registerPage"));
+        QCOMPARE(f.find<QLabel>(QStringLiteral("authHeading"))->text(), QStringLiteral("Create your account"));
+        auto* links = f.find<QLabel>(QStringLiteral("authLinks"));
+        QVERIFY(links->text().startsWith(QStringLiteral("Already registered?")));
+        f.find<QLineEdit>(QStringLiteral("emailField"))->setText(QStringLiteral("new@talvo.dev"));
+        f.find<QPushButton>(QStringLiteral("sendButton"))->click();
+        QCOMPARE(f.lastBodyTo(QStringLiteral("/auth/register")),
+                 json({{"email", "new@talvo.dev"}, {"client", "desktop"}}));
+        QCOMPARE(f.sentTo(QStringLiteral("/auth/login")), 0);
+        QVERIFY(f.find<QLabel>(QStringLiteral("sentText"))
+                    ->text()
+                    .startsWith(QStringLiteral("We sent a registration link")));
+        f.find<QPushButton>(QStringLiteral("differentEmail"))->click();
+        emit f.find<QLabel>(QStringLiteral("authLinks"))->linkActivated(QStringLiteral("signIn"));
+        QCOMPARE(f.path(), QStringLiteral("/login"));
+        QCOMPARE(f.frame->currentPage()->objectName(), QStringLiteral("loginPage"));
+    }
+
+    void serverSwitchFloatsAtTheBottomLeft_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::newRow("sign-in") << QStringLiteral("/login");
+        QTest::newRow("registration") << QStringLiteral("/register");
+        QTest::newRow("link") << QStringLiteral("/auth/link");
+        QTest::newRow("e-mail change") << QStringLiteral("/auth/email");
+    }
+
+    void serverSwitchFloatsAtTheBottomLeft()
+    {
+        QFETCH(QString, at);
+        AuthFixture f;
+        f.allowedHosts = QStringList{"https://talvo.app", "https://eu.talvo.app"};
+        f.baseUrl = QStringLiteral("https://talvo.app/api/v1");
+        f.start(at);
+        auto* server = f.find<ServerSwitch>(QStringLiteral("floatingServerSwitch"));
+        QVERIFY(server);
+        QVERIFY(server->isVisible());
+        const QRect placed = server->geometry();
+        QCOMPARE(placed.left(), 12);
+        QCOMPARE(f.frame->currentPage()->height() - placed.bottom() - 1, 12);
+        f.frame->resize(1200, 700);
+        QCOMPARE(f.frame->currentPage()->height() - server->geometry().bottom() - 1, 12);
+
+        // Signed out: nothing to sign out of; the choice is stored and the interface reloads.
+        QSignalSpy reloads(f.frame.get(), &AppFrame::reloadRequested);
+        emit server->comboBox()->activated(1);
+        QCOMPARE(f.sentTo(QStringLiteral("/auth/logout")), 0);
+        QCOMPARE(f.store.json(QStringLiteral("talvo.desktop.host")).toString(), QStringLiteral("https://eu.talvo.app"));
+        QTRY_COMPARE(reloads.size(), 1);
+    }
+
+    void oneServerHasNoFloatingSwitch()
+    {
+        AuthFixture f;
+        f.allowedHosts = QStringList{"https://talvo.app"};
+        f.baseUrl = QStringLiteral("https://talvo.app/api/v1");
+        f.start(QStringLiteral("/login"));
+        QVERIFY(!f.find<ServerSwitch>(QStringLiteral("floatingServerSwitch")));
     }
 
     // Pictures of each screen in both themes and languages for a person to look at; only when

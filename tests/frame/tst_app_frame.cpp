@@ -8,17 +8,21 @@
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/NavRail.h"
 #include "ui/frame/Router.h"
+#include "ui/frame/ServerSwitch.h"
 #include "ui/frame/Shell.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/frame/StatusSlot.h"
 #include "ui/frame/TopBar.h"
 #include "ui/i18n/Localisation.h"
+#include "ui/net/ServiceClient.h"
 #include "ui/widgets/ThemeManager.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -46,6 +50,10 @@ struct FrameFixture {
     testing::ScriptedTransport transport;
     std::unique_ptr<AppFrame> frame;
     QString meAnswer; // "" keeps /me pending; "401"; else a role
+    QStringList allowedHosts;
+    QString baseUrl = QStringLiteral("http://127.0.0.1:8080/api/v1");
+    net::BuildKind build = net::BuildKind::Desktop;
+    QStringList built; // the pages made, by route name, in order
 
     void start(const QString& at)
     {
@@ -61,14 +69,14 @@ struct FrameFixture {
         });
         if (meAnswer.isEmpty())
             transport.setAutoAnswer({});
-        frame = std::make_unique<AppFrame>(AppFrameConfig{timers,
-                                                          store,
-                                                          network,
-                                                          transport,
-                                                          net::BuildKind::Desktop,
-                                                          {},
-                                                          QStringLiteral("http://127.0.0.1:8080/api/v1"),
-                                                          {}});
+        frame = std::make_unique<AppFrame>(
+            AppFrameConfig{timers, store, network, transport, build, allowedHosts, baseUrl, {}});
+        for (const QString name : {"login", "register", "chart"}) {
+            frame->addPage(name, [this, name](FrameServices&, const RouteMatch&, const Location&) {
+                built << name;
+                return new Page;
+            });
+        }
         frame->resize(1440, 900);
         frame->show();
         frame->start(at);
@@ -157,6 +165,66 @@ private slots:
         f.frame->services().statusSlot.release(&chip);
         QVERIFY(bar->connectionLabel()->isVisible());
         QVERIFY(!bar->serverSwitch()); // one allowed host (or none): no switch
+    }
+
+    void firstPageIsTheStartLocationsEvenWhenTheSessionAnswersAtOnce()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("401");
+        f.start(QStringLiteral("/register"));
+        QCOMPARE(f.path(), QStringLiteral("/register"));
+        QCOMPARE(f.built, QStringList{QStringLiteral("register")});
+    }
+
+    void serverSwitchOffersTheAllowedServers_data()
+    {
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<net::BuildKind>("build");
+        QTest::addColumn<bool>("shown");
+        const QStringList two{"https://talvo.app", "https://eu.talvo.app"};
+        QTest::newRow("two servers") << two << net::BuildKind::Desktop << true;
+        QTest::newRow("one server") << QStringList{"https://talvo.app"} << net::BuildKind::Desktop << false;
+        QTest::newRow("web build") << two << net::BuildKind::Web << false;
+    }
+
+    void serverSwitchOffersTheAllowedServers()
+    {
+        QFETCH(QStringList, hosts);
+        QFETCH(net::BuildKind, build);
+        QFETCH(bool, shown);
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.allowedHosts = hosts;
+        f.build = build;
+        f.baseUrl = QStringLiteral("https://talvo.app/api/v1");
+        f.start(QStringLiteral("/chart"));
+        ServerSwitch* server = f.frame->shell()->statusBar()->serverSwitch();
+        QCOMPARE(server != nullptr, shown);
+        if (!shown)
+            return;
+        QComboBox* choice = server->comboBox();
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->itemText(1), QStringLiteral("eu.talvo.app"));
+        QCOMPARE(choice->currentIndex(), 0);
+        QCOMPARE(server->findChild<QLabel*>()->text(), QStringLiteral("Server"));
+    }
+
+    void choosingAnotherServerSignsOutStoresAndReloads()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.allowedHosts = QStringList{"https://talvo.app", "https://eu.talvo.app"};
+        f.baseUrl = QStringLiteral("https://talvo.app/api/v1");
+        f.start(QStringLiteral("/chart"));
+        f.frame->services().client.credentials().setSessionToken(QStringLiteral("session"));
+        QSignalSpy reloads(f.frame.get(), &AppFrame::reloadRequested);
+        QComboBox* choice = f.frame->shell()->statusBar()->serverSwitch()->comboBox();
+        choice->setCurrentIndex(1);
+        emit choice->activated(1);
+        QCOMPARE(f.transport.pathOf(f.transport.sentCount() - 1), QStringLiteral("/auth/logout"));
+        QCOMPARE(f.store.json(QStringLiteral("talvo.desktop.host")).toString(), QStringLiteral("https://eu.talvo.app"));
+        QVERIFY(f.frame->services().client.credentials().sessionToken().isEmpty());
+        QTRY_COMPARE(reloads.size(), 1);
     }
 
     void hiddenBuildStampAsksNothing()

@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace talvo::auth {
@@ -29,8 +28,7 @@ EmailConfirmPage::EmailConfirmPage(frame::FrameServices& services, const frame::
     if (address.found) {
         if (address.fromQuery)
             frame::warnAboutQueryToken();
-        QTimer::singleShot(0, this,
-                           [this, cleaned = address.cleaned] { this->services().router.navigate(cleaned, true); });
+        cleanAddressLater(location, address.cleaned);
     }
     auto showError = [this](const net::RequestError& error) {
         QVBoxLayout* errorLayout = resetContent();

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace talvo::auth {
@@ -31,8 +30,10 @@ LinkPage::LinkPage(frame::FrameServices& services, const frame::Location& locati
 
 void LinkPage::routeChanged(const frame::RouteMatch&, const frame::Location& location)
 {
-    // A new link while the screen shows (a second start): start over with its token.
-    if (takeAddressToken(location).found)
+    // A new link while the screen shows (a second start): start over with its token. The same
+    // token again (the address not yet cleaned when the session changes) keeps the flow.
+    const AddressToken address = takeAddressToken(location);
+    if (address.found && address.token != m_flow->token())
         begin(location);
 }
 
@@ -43,7 +44,7 @@ void LinkPage::begin(const frame::Location& location)
         if (address.fromQuery)
             frame::warnAboutQueryToken();
         // The token leaves the address at once; the screen keeps it.
-        QTimer::singleShot(0, this, [this, cleaned = address.cleaned] { services().router.navigate(cleaned, true); });
+        cleanAddressLater(location, address.cleaned);
     }
     const bool wantsApp = addressMember(location, QStringLiteral("app")) == u"1";
     m_flow = std::make_unique<LinkFlow>(

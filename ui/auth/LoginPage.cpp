@@ -61,7 +61,8 @@ void LoginPage::routeChanged(const frame::RouteMatch&, const frame::Location& lo
 
 void LoginPage::leaveWhenSignedIn()
 {
-    if (!services().session.me())
+    // A page the frame has already replaced (its deletion still pending) leads nowhere.
+    if (!services().session.me() || services().router.current() != m_location)
         return;
     const QString next = m_location.queryValue(QStringLiteral("next"));
     services().router.navigate(next.startsWith(u'/') ? next : QStringLiteral("/chart"), true);

@@ -2,6 +2,8 @@
 
 #include "ui/frame/FrameIcons.h"
 #include "ui/frame/FrameServices.h"
+#include "ui/frame/Router.h"
+#include "ui/frame/ServerSwitch.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/LanguageSwitch.h"
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,6 +104,9 @@ SignInPage::SignInPage(frame::FrameServices& services, QWidget* parent)
     column->addStretch(2);
     scroll->setWidget(area);
 
+    // With two or more servers, the switch floats at the bottom left above the card's column.
+    frame::FloatingServerSwitch::attach(services, this);
+
     connect(m_themeButton, &QToolButton::clicked, this, [this] { m_services.theme.toggle(); });
     connect(&services.theme, &widgets::ThemeManager::themeChanged, this, &SignInPage::restyle);
     widgets::onLocaleChange(this, [this] { restyle(); });
@@ -133,6 +139,14 @@ QVBoxLayout* SignInPage::resetContent()
 void SignInPage::setWide(bool wide)
 {
     m_block->setFixedWidth(wide ? kWideCardWidthPx : kCardWidthPx);
+}
+
+void SignInPage::cleanAddressLater(const frame::Location& opened, const frame::Location& cleaned)
+{
+    QTimer::singleShot(0, this, [this, opened, cleaned] {
+        if (m_services.router.current() == opened)
+            m_services.router.navigate(cleaned, true);
+    });
 }
 
 void SignInPage::restyle()

@@ -1,6 +1,7 @@
 #pragma once
 // The frame of the sign-in screens: a row with the language switch and the theme button above a
-// card (420 px, 480 px for the authenticator set-up) headed by the lockup logo.
+// card (420 px, 480 px for the authenticator set-up) headed by the lockup logo; the server switch
+// floats at the bottom left when there is a choice of servers.
 
 #include "ui/frame/Page.h"
 
@@ -29,6 +30,9 @@ protected:
     // Empties the card below the logo and gives the layout for the new content.
     QVBoxLayout* resetContent();
     void setWide(bool wide);
+    // Replaces the address `opened` by `cleaned` once the frame has placed this page, unless the
+    // interface has gone elsewhere meanwhile.
+    void cleanAddressLater(const frame::Location& opened, const frame::Location& cleaned);
 
 private:
     void restyle();

@@ -107,6 +107,8 @@ void AppFrame::start(const QString& initialLocation)
 {
     if (window())
         window()->installEventFilter(this);
+    // Nothing renders before the first location is in place: a session that answers at once
+    // would otherwise render the default "/" and build a page only to drop it.
     const bool development = m_config.allowedHosts.isEmpty() && m_config.build == net::BuildKind::Desktop;
     if (development && !m_config.devSignInEmail.isEmpty()) {
         m_client->post(QStringLiteral("/dev/session"), QJsonObject{{"email", m_config.devSignInEmail}},
@@ -119,13 +121,14 @@ void AppFrame::start(const QString& initialLocation)
     } else {
         m_session->start();
     }
+    m_started = true;
     m_router->navigate(initialLocation, true);
 }
 
 void AppFrame::render()
 {
-    if (m_rendering)
-        return; // a redirect below renders the new location itself
+    if (m_rendering || !m_started)
+        return; // a redirect below renders the new location itself; start() renders the first
     const Location location = m_router->current();
     const std::optional<net::CurrentUser>& me = m_session->me();
     const RouteMatch match =

@@ -90,6 +90,7 @@ private:
     QPointer<Page> m_page;
     QString m_pageName;
     bool m_rendering = false;
+    bool m_started = false;
 };
 
 } // namespace talvo::frame

@@ -1,21 +1,16 @@
 #include "ui/frame/StatusBar.h"
 
-#include "ui/core/LocalStore.h"
 #include "ui/core/NetworkStatus.h"
 #include "ui/frame/BuildInfo.h"
 #include "ui/frame/BuildPoller.h"
 #include "ui/frame/FrameServices.h"
-#include "ui/frame/Router.h"
+#include "ui/frame/ServerSwitch.h"
 #include "ui/frame/StatusSlot.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/ZoneTime.h"
-#include "ui/net/Endpoint.h"
-#include "ui/net/ServiceClient.h"
-#include "ui/net/Session.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/StyleSheet.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -44,17 +39,8 @@ StatusBar::StatusBar(FrameServices& services, BuildPoller* poller, QWidget* pare
     layout->addLayout(m_slot);
     layout->addStretch(1);
 
-    if (m_services.allowedHosts.size() >= 2) {
-        m_server = new QComboBox(this);
-        m_server->setObjectName(QStringLiteral("serverSwitch"));
-        const QString current = net::originOf(m_services.client.baseUrl());
-        for (const QString& host : m_services.allowedHosts) {
-            m_server->addItem(QString(host).remove(QStringLiteral("https://")), host);
-            if (host == current)
-                m_server->setCurrentIndex(m_server->count() - 1);
-        }
-        connect(m_server, &QComboBox::activated, this,
-                [this](int index) { switchServer(m_server->itemData(index).toString()); });
+    if (serverSwitchShown(m_services)) {
+        m_server = new ServerSwitch(m_services, this);
         layout->addWidget(m_server);
     }
     if (m_poller) {
@@ -69,10 +55,6 @@ StatusBar::StatusBar(FrameServices& services, BuildPoller* poller, QWidget* pare
     widgets::onLocaleChange(this, [this] {
         refreshConnection();
         refreshStamp();
-        if (m_server) {
-            m_server->setToolTip(i18n::text(QStringLiteral("server.hint")));
-            m_server->setAccessibleName(i18n::text(QStringLiteral("server.label")));
-        }
     });
     refreshSlot();
 }
@@ -129,27 +111,6 @@ void StatusBar::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (m_poller)
         m_poller->setStampShown(false);
-}
-
-void StatusBar::switchServer(const QString& origin)
-{
-    frame::switchServer(m_services, origin, m_services.reloadInterface);
-}
-
-void switchServer(FrameServices& services, const QString& origin, std::function<void()> reloadInterface)
-{
-    if (origin == net::originOf(services.client.baseUrl()))
-        return;
-    const auto finish = [&services, origin, reloadInterface] {
-        services.client.credentials().forgetPendingToken();
-        services.client.credentials().forgetSessionToken();
-        services.store.setJson(QString::fromLatin1(net::kStoredHostKey), origin);
-        reloadInterface();
-    };
-    if (services.session.me())
-        services.session.signOut([finish](const std::optional<net::RequestError>&) { finish(); });
-    else
-        finish();
 }
 
 } // namespace talvo::frame

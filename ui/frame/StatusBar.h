@@ -4,13 +4,13 @@
 
 #include <QWidget>
 
-class QComboBox;
 class QHBoxLayout;
 class QLabel;
 
 namespace talvo::frame {
 
 class BuildPoller;
+class ServerSwitch;
 struct FrameServices;
 
 class StatusBar final : public QWidget {
@@ -21,7 +21,7 @@ public:
 
     QLabel* connectionLabel() const { return m_connection; }
     QLabel* buildStamp() const { return m_stamp; }
-    QComboBox* serverSwitch() const { return m_server; }
+    ServerSwitch* serverSwitch() const { return m_server; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,7 +31,6 @@ private:
     void refreshConnection();
     void refreshSlot();
     void refreshStamp();
-    void switchServer(const QString& origin);
 
     FrameServices& m_services;
     BuildPoller* m_poller;
@@ -39,11 +38,8 @@ private:
     QLabel* m_connection;
     QHBoxLayout* m_slot;
     QWidget* m_slotContent = nullptr;
-    QComboBox* m_server = nullptr;
+    ServerSwitch* m_server = nullptr;
     QLabel* m_stamp = nullptr;
 };
-
-// Signs out (errors ignored), forgets both tokens, stores the origin and restarts at "/".
-void switchServer(FrameServices& services, const QString& origin, std::function<void()> reloadInterface);
 
 } // namespace talvo::frame
