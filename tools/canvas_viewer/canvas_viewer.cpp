@@ -1,7 +1,11 @@
-// A development viewer for the chart canvas over synthetic data. With --shots DIR it writes
+// A development viewer for the chart canvas over synthetic data, or with --chart for the TALVO chart
+// (the chart controller over a scene with every indicator type). With --shots DIR it writes
 // screenshots (dark and light, pixel ratio 1 and 2) and exits; otherwise it opens a window.
 
 #include "bench/canvas/SyntheticScene.h"
+#include "bench/chart/ChartFixture.h"
+#include "ui/core/QtTimers.h"
+#include "ui/drawing/ChartController.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,6 +29,48 @@ QImage shoot(ChartCanvas& canvas, double ratio)
     return image;
 }
 
+bool saveShot(ChartCanvas& canvas, double ratio, const QDir& dir, const QString& name)
+{
+    return shoot(canvas, ratio).save(dir.filePath(name));
+}
+
+// The chart controller in both themes; a window shows the dark one.
+int runChart(QApplication& app, const QCommandLineParser& parser, const QString& shotsDir, int bars)
+{
+    using namespace talvo;
+    core::QtTimers timers;
+    for (const auto theme : {widgets::ThemeName::Dark, widgets::ThemeName::Light}) {
+        QWidget host;
+        host.resize(1440, 900);
+        const auto fixture = drawing::fixture::makeChartFixture(bars, theme);
+        drawing::ChartController controller(&host, timers, {});
+        controller.setTheme(drawing::chartThemeOf(widgets::designTokens(theme), theme), widgets::themeNameText(theme));
+        controller.setTimeFrame(fixture.tfSec);
+        controller.setComposition(fixture.composition);
+        controller.setVisibility(fixture.visibility);
+        controller.setSceneMarks(fixture.marks);
+        controller.setForward(fixture.wants, QStringLiteral("fwd"));
+        controller.setStore(&fixture.store, fixture.future);
+        controller.setFocus(parser.value(QStringLiteral("focus")).isEmpty()
+                                ? std::nullopt
+                                : std::optional<QString>(parser.value(QStringLiteral("focus"))));
+        host.show();
+        ChartCanvas& canvas = *controller.canvas();
+        canvas.resize(host.size());
+        canvas.setBarSpacing(parser.value(QStringLiteral("spacing")).toDouble());
+        if (shotsDir.isEmpty())
+            return app.exec();
+        canvas.setCrosshairPosition(QPointF(900, 300));
+        const QDir dir(shotsDir);
+        for (const double ratio : {1.0, 2.0}) {
+            const QString name = QStringLiteral("chart-%1-x%2.png").arg(widgets::themeNameText(theme)).arg(ratio);
+            if (!saveShot(canvas, ratio, dir, name))
+                return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -41,8 +87,13 @@ int main(int argc, char** argv)
                                      QStringLiteral("px"), QStringLiteral("8"));
     const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("Number of indicator lines."),
                                    QStringLiteral("n"), QStringLiteral("8"));
-    parser.addOptions({shots, bars, spacing, lines});
+    const QCommandLineOption chart(QStringLiteral("chart"), QStringLiteral("Show the TALVO chart."));
+    const QCommandLineOption focus(QStringLiteral("focus"), QStringLiteral("Focus an indicator code (with --chart)."),
+                                   QStringLiteral("code"));
+    parser.addOptions({shots, bars, spacing, lines, chart, focus});
     parser.process(app);
+    if (parser.isSet(chart))
+        return runChart(app, parser, parser.value(shots), parser.value(bars).toInt());
 
     ChartCanvas canvas;
     canvas.resize(1440, 900);

@@ -63,8 +63,8 @@ void paintPriceLines(QPainter& painter, const Series& series, const PaneGeometry
         const double y = g.yOfValue(series.valueAt(series.size() - 1));
         if (std::isfinite(y)) {
             const double deviceY = std::floor(y * ratio) + 0.5;
-            painter.setPen(
-                dashedPen(series.colorAt(series.size() - 1), std::max(1.0, std::floor(ratio)), LineDash::Dotted));
+            const QColor color = series.options().lastValueLineColor.value_or(series.colorAt(series.size() - 1));
+            painter.setPen(dashedPen(color, std::max(1.0, std::floor(ratio)), series.options().lastValueLineDash));
             painter.drawLine(QPointF(0, deviceY), QPointF(width, deviceY));
         }
     }

@@ -30,6 +30,9 @@ struct SeriesOptions {
     // A label with the last value on the price axis, and a line across the pane at it.
     bool lastValueVisible = true;
     bool lastValueLineVisible = false;
+    // The line's look; without a colour it takes the newest record's.
+    std::optional<QColor> lastValueLineColor;
+    LineDash lastValueLineDash = LineDash::Dotted;
     bool affectsAutoscale = true;
     // An overlay series has its own autoscaled scale over the pane (volume under the candles, say),
     // with these margins, and no labels on the pane's axis.

@@ -1,0 +1,142 @@
+#pragma once
+// The chart of the chart page: one canvas with the price pane (candles, volume, price-pane
+// indicators, channel bands, the heatmap, signal markers) and the oscillator sub-panes below it,
+// the now line with the future shade, closures and the history edge, predictions, fans and
+// forward lines. The page hands it inputs; each kind of change does only the work it needs (the
+// chart is rebuilt only when its composition or theme changes). Reports go back through callbacks.
+
+#include "ui/core/Timers.h"
+#include "ui/drawing/ChartInputs.h"
+#include "ui/drawing/ChartScene.h"
+#include "ui/drawing/HoverGrace.h"
+#include "ui/drawing/IndicatorLines.h"
+#include "ui/drawing/canvas/ChartCanvas.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QToolButton;
+
+namespace talvo::drawing {
+
+class BackdropPrimitive;
+
+class ChartController final : public QObject {
+    Q_OBJECT
+public:
+    // The chart fills `host`; it is built once a theme and a composition are given.
+    ChartController(QWidget* host, core::Timers& timers, ChartCallbacks callbacks);
+    ~ChartController() override;
+
+    void setTheme(const ChartTheme& theme, const QString& themeKey);
+    void setComposition(const ChartComposition& composition);
+    void setVisibility(const ChartVisibility& visibility);
+    void setLineOptions(const LineOptions& options);
+    void setFocus(const std::optional<QString>& code);
+    void setTimeFrame(qint64 tfSec);
+    // The store stays the caller's; it is read again on every call (and on nothing else).
+    void setStore(const market::ChartStore* store, std::vector<qint64> futureTimes);
+    void setForming(const std::optional<market::FormingBar>& forming);
+    void setSceneMarks(const SceneMarks& marks);
+    void setHeat(const HeatInputs& heat);
+    void setHeatmapPainter(std::shared_ptr<canvas::CanvasPrimitive> painter);
+    void setForward(const market::ForwardWants& wants, const QString& changeKey);
+    void setForwardFocus(const std::optional<QString>& lineKey);
+    void setPaneAsk(const PaneAsk& ask);
+
+    // Brings the newest candles and the future into view.
+    void zoomToNow();
+
+    canvas::ChartCanvas* canvas() const { return canvas_; }
+    const ChartScene& scene() const { return scene_; }
+    // Which indicator a series belongs to.
+    std::optional<QString> codeOfSeries(canvas::SeriesId id) const;
+    const std::vector<PaneBox>& paneBoxes() const { return boxes_; }
+    bool isBuilt() const { return canvas_ != nullptr; }
+
+    // Hit-testing at a point of the canvas (widget coordinates), as a pointer move would.
+    std::optional<QString> lineAt(QPointF point) const;
+    std::optional<QString> forwardLineAt(QPointF point) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString compositionKey(const ChartComposition& composition) const;
+    void rebuild();
+    void destroyChart();
+    void buildChart();
+    void addIndicatorSeries();
+    void attachPrimitives();
+    void configurePaneScales();
+    void applyAll();
+    void applyData();
+    void applyForming();
+    void recomputeVisibility();
+    void applyGuides();
+    void rebuildMarkers();
+    void rebuildForwardLines();
+    void applyForwardLook();
+    void applyEmphasis();
+    void applyValueLabels();
+    void redrawPrimitives();
+    void fitPanes();
+    void scheduleLayoutReport();
+    void reportLayout();
+    void updateZoomButton();
+    int paneIndexOf(const QString& paneId) const;
+    bool paneStripped(int pane) const;
+    std::set<QString> drawnCodes() const;
+
+    void crosshairMoved(const canvas::CrosshairInfo& info);
+    void crosshairLeft();
+    void visibleRangeChanged(canvas::LogicalRange range);
+    void clicked(const canvas::HitInfo& hit);
+
+    QPointer<QWidget> host_;
+    core::Timers& timers_;
+    ChartCallbacks callbacks_;
+    HoverGrace hoverGrace_;
+
+    // Inputs.
+    std::optional<ChartTheme> theme_;
+    QString themeKey_;
+    std::optional<ChartComposition> composition_;
+    QString builtKey_;
+    ChartVisibility visibility_;
+    LineOptions lineOptions_;
+    std::optional<QString> focus_;
+    const market::ChartStore* store_ = nullptr;
+    std::vector<qint64> futureTimes_;
+    std::optional<market::FormingBar> forming_;
+    HeatInputs heat_;
+    market::ForwardWants forwardWants_;
+    QString forwardKey_;
+    PaneAsk paneAsk_;
+
+    // The built chart.
+    QPointer<canvas::ChartCanvas> canvas_;
+    QPointer<QToolButton> zoomButton_;
+    canvas::CandleSeries* candles_ = nullptr;
+    canvas::HistogramSeries* volume_ = nullptr;
+    canvas::LineSeries* futureSeries_ = nullptr;
+    std::vector<std::unique_ptr<IndicatorLines>> indicators_;
+    std::map<canvas::SeriesId, QString> ownerOfSeries_;
+    std::vector<std::vector<std::pair<canvas::SeriesId, QString>>> hoverLists_;             // per pane
+    std::vector<std::pair<canvas::SeriesId, std::vector<canvas::PriceLineId>>> guideHosts_; // per pane
+    std::shared_ptr<BackdropPrimitive> priceBackdrop_;
+    std::shared_ptr<canvas::CanvasPrimitive> heatmapPainter_;
+    std::vector<std::shared_ptr<canvas::CanvasPrimitive>> primitives_;
+    std::set<int> stripped_;
+    std::vector<PaneBox> boxes_;
+    core::TimerId layoutTimer_ = 0;
+    ChartScene scene_;
+    bool applyingView_ = false;
+    bool needHistoryReported_ = false;
+};
+
+} // namespace talvo::drawing

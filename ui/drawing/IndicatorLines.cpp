@@ -1,0 +1,203 @@
+#include "ui/drawing/IndicatorLines.h"
+
+#include "ui/drawing/ChartTheme.h"
+#include "ui/indicators/DashRule.h"
+
+#include <array>
+
+namespace talvo::drawing {
+
+namespace {
+
+constexpr double kChannelMiddleAlpha = 0.5;
+constexpr double kBandAlpha = 0.85;
+constexpr std::array<double, IndicatorLines::kFanSize> kFanAlphas{0.62, 0.44, 0.31, 0.21, 0.13};
+constexpr double kChannelFanShare = 0.8;
+
+std::vector<canvas::LineRecord> lineRecords(const market::Series& points)
+{
+    std::vector<canvas::LineRecord> records;
+    records.reserve(points.size());
+    for (const market::SeriesPoint& point : points)
+        records.push_back({point.time, point.value});
+    return records;
+}
+
+const market::Series* pointsOf(const market::IndicatorSeries& series, const IndicatorLines::Line& line)
+{
+    using Role = IndicatorLines::Role;
+    switch (line.role) {
+    case Role::Main: return &series.line;
+    case Role::Upper: return &series.upper;
+    case Role::Lower: return &series.lower;
+    case Role::Prediction: return series.current ? &series.current->middle : nullptr;
+    case Role::PredictionUpper: return series.current ? &series.current->upper : nullptr;
+    case Role::PredictionLower: return series.current ? &series.current->lower : nullptr;
+    case Role::Fan:
+        return std::size_t(line.fanIndex) < series.older.size() ? &series.older[std::size_t(line.fanIndex)].middle
+                                                                : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+canvas::LineDash canvasDash(indicators::LineStyle style)
+{
+    switch (style) {
+    case indicators::LineStyle::Dashed: return canvas::LineDash::Dashed;
+    case indicators::LineStyle::Long: return canvas::LineDash::LongDashed;
+    case indicators::LineStyle::Dots: return canvas::LineDash::Dotted;
+    case indicators::LineStyle::Sparse: return canvas::LineDash::SparseDotted;
+    case indicators::LineStyle::Solid: break;
+    }
+    return canvas::LineDash::Solid;
+}
+
+IndicatorLines::IndicatorLines(canvas::ChartModel& model, int pane, const indicators::ChartIndicator& indicator,
+                               bool onPricePane)
+    : model_(model)
+    , pane_(pane)
+    , indicator_(indicator)
+    , onPricePane_(onPricePane)
+{
+    const QColor color = indicator.color;
+    const QColor upper = indicator.upper.value_or(color);
+    const QColor lower = indicator.lower.value_or(color);
+    const double width = indicator.width;
+    if (isChannel()) {
+        addLine(Role::Main, 0, color, kChannelMiddleAlpha, width);
+        addLine(Role::Upper, 0, upper, kBandAlpha, 1);
+        addLine(Role::Lower, 0, lower, kBandAlpha, 1);
+    } else {
+        addLine(Role::Main, 0, color, 1, width);
+    }
+    if (indicator.predicts) {
+        if (isChannel()) {
+            addLine(Role::Prediction, 0, color, kChannelMiddleAlpha, width);
+            addLine(Role::PredictionUpper, 0, upper, kBandAlpha, 1);
+            addLine(Role::PredictionLower, 0, lower, kBandAlpha, 1);
+        } else {
+            addLine(Role::Prediction, 0, color, 1, width);
+        }
+        for (int i = 0; i < kFanSize; ++i) {
+            const double alpha = kFanAlphas[std::size_t(i)] * (isChannel() ? kChannelFanShare : 1);
+            addLine(Role::Fan, i, color, alpha, isChannel() ? 1 : width);
+        }
+    }
+    setDash(indicator.dash);
+}
+
+void IndicatorLines::addLine(Role role, int fanIndex, QColor color, double alpha, double width)
+{
+    canvas::LineSeries& series = model_.addLineSeries(pane_);
+    canvas::SeriesOptions options;
+    options.title = indicator_.name;
+    options.lastValueVisible = false;
+    options.lastValueLineVisible = false;
+    // On the price pane only the candles scale the axis; in a sub-pane the fan never does.
+    options.affectsAutoscale = !onPricePane_ && role != Role::Fan;
+    series.setOptions(options);
+    lines_.push_back({series.id(), role, fanIndex, color, alpha, width});
+}
+
+canvas::LineSeries& IndicatorLines::series(const Line& line) const
+{
+    return static_cast<canvas::LineSeries&>(*model_.series(line.id));
+}
+
+void IndicatorLines::setData(const market::IndicatorSeries* data)
+{
+    for (const Line& line : lines_) {
+        const market::Series* points = data ? pointsOf(*data, line) : nullptr;
+        series(line).setData(points ? lineRecords(*points) : std::vector<canvas::LineRecord>{});
+    }
+}
+
+bool IndicatorLines::shows(const Line& line, bool showFuture, int fan) const
+{
+    switch (line.role) {
+    case Role::Main:
+    case Role::Upper:
+    case Role::Lower: return true;
+    case Role::Prediction:
+    case Role::PredictionUpper:
+    case Role::PredictionLower: return showFuture;
+    case Role::Fan: return showFuture && line.fanIndex < fan;
+    }
+    return false;
+}
+
+void IndicatorLines::setVisibility(bool drawn, bool showFuture, int fan)
+{
+    for (const Line& line : lines_) {
+        canvas::LineSeries& s = series(line);
+        const bool visible = drawn && shows(line, showFuture, fan);
+        if (s.options().visible == visible)
+            continue;
+        canvas::SeriesOptions options = s.options();
+        options.visible = visible;
+        s.setOptions(options);
+    }
+}
+
+std::vector<canvas::SeriesId> IndicatorLines::hoverSeries(bool showFuture, int fan) const
+{
+    std::vector<canvas::SeriesId> ids;
+    for (const Line& line : lines_)
+        if (shows(line, showFuture, fan))
+            ids.push_back(line.id);
+    return ids;
+}
+
+void IndicatorLines::applyLook(const Line& line)
+{
+    canvas::LineSeries& s = series(line);
+    canvas::LineStyle style = s.style();
+    style.color = withAlpha(line.color, emphasisAlpha(line.baseAlpha, mode_));
+    style.widthPx = emphasisWidth(line.baseWidth, boldLines_, mode_);
+    if (style.color != s.style().color || style.widthPx != s.style().widthPx)
+        s.setStyle(style);
+}
+
+void IndicatorLines::setEmphasis(EmphasisMode mode, bool boldLines)
+{
+    if (mode == mode_ && boldLines == boldLines_)
+        return;
+    mode_ = mode;
+    boldLines_ = boldLines;
+    for (const Line& line : lines_)
+        applyLook(line);
+}
+
+void IndicatorLines::setDash(indicators::Dash dash)
+{
+    indicator_.dash = dash;
+    const indicators::SeriesStyles styles = indicators::seriesStyles(isChannel(), dash);
+    for (const Line& line : lines_) {
+        canvas::LineSeries& s = series(line);
+        canvas::LineStyle style = s.style();
+        style.color = withAlpha(line.color, emphasisAlpha(line.baseAlpha, mode_));
+        style.widthPx = emphasisWidth(line.baseWidth, boldLines_, mode_);
+        switch (line.role) {
+        case Role::Main: style.dash = canvasDash(styles.main); break;
+        case Role::Upper:
+        case Role::Lower: style.dash = canvasDash(styles.band); break;
+        default: style.dash = canvasDash(styles.pred); break;
+        }
+        s.setStyle(style);
+    }
+}
+
+void IndicatorLines::setValueLabel(bool on)
+{
+    canvas::LineSeries& s = series(lines_.front());
+    const bool wanted = on && onPricePane_ && !isChannel();
+    if (s.options().lastValueVisible == wanted)
+        return;
+    canvas::SeriesOptions options = s.options();
+    options.lastValueVisible = wanted;
+    s.setOptions(options);
+}
+
+} // namespace talvo::drawing

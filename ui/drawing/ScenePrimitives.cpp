@@ -1,0 +1,341 @@
+#include "ui/drawing/ScenePrimitives.h"
+
+#include "ui/drawing/Emphasis.h"
+#include "ui/drawing/SceneGeometry.h"
+#include "ui/drawing/canvas/MarkerPainter.h"
+#include "ui/drawing/canvas/RasterFill.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvo::drawing {
+
+namespace {
+
+constexpr double kHatchStepPx = 7;
+constexpr double kNowDashPx = 4;
+constexpr double kNowGapPx = 3;
+constexpr double kSyntheticBodyShare = 0.7;
+constexpr double kWithdrawnAlpha = 0.38;
+constexpr double kTriangleLineShare = 1.5;
+
+XOfTime xMapping(const ChartScene& scene, const canvas::PaneGeometry& geometry)
+{
+    return [&scene, &geometry](qint64 time) { return sceneX(scene, geometry, time); };
+}
+
+// A pen whose dash is given in device pixels (Qt measures dashes in pen widths).
+QPen dashedPen(const QColor& color, double widthPx, double dashPx, double gapPx)
+{
+    QPen pen(color, widthPx);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({dashPx / widthPx, gapPx / widthPx});
+    return pen;
+}
+
+QVector<qreal> forwardDash(indicators::Dash dash)
+{
+    switch (dash) {
+    case indicators::Dash::Dashed: return {4, 3};
+    case indicators::Dash::Dotted: return {1, 4};
+    case indicators::Dash::Long: return {8, 4};
+    case indicators::Dash::Solid: break;
+    }
+    return {};
+}
+
+const canvas::CandleRecord* candleAt(const canvas::CandleSeries& candles, qint64 time)
+{
+    const int record = candles.lowerBound(time);
+    if (record >= candles.size() || candles.timeAt(record) != time)
+        return nullptr;
+    return &candles.data().at(record);
+}
+
+} // namespace
+
+std::optional<double> sceneX(const ChartScene& scene, const canvas::PaneGeometry& geometry, qint64 timeSec)
+{
+    const auto& times = geometry.timeScale->times();
+    if (times.empty())
+        return std::nullopt;
+    const auto at = std::lower_bound(times.begin(), times.end(), timeSec);
+    const auto index = double(at - times.begin());
+    double fractional = 0;
+    if (at != times.end() && *at == timeSec) {
+        fractional = index;
+    } else if (at == times.begin()) {
+        fractional = -double(times.front() - timeSec) / double(std::max<qint64>(1, scene.tfSec));
+    } else if (at == times.end()) {
+        fractional =
+            double(times.size() - 1) + double(timeSec - times.back()) / double(std::max<qint64>(1, scene.tfSec));
+    } else {
+        const qint64 before = *(at - 1);
+        fractional = index - 1 + double(timeSec - before) / double(*at - before);
+    }
+    const double x = geometry.xOfIndex(fractional);
+    if (!std::isfinite(x))
+        return std::nullopt;
+    return x;
+}
+
+void paintHatch(QPainter& painter, int left, int right, int heightPx, double ratio, const QColor& color, bool rising)
+{
+    if (right <= left || heightPx <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(QRect(left, 0, right - left, heightPx));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(color, ratio, Qt::SolidLine, Qt::FlatCap));
+    const double h = heightPx;
+    const double step = kHatchStepPx * ratio;
+    for (double o = -h; o < right - left; o += step) {
+        if (rising)
+            painter.drawLine(QPointF(left + o, h), QPointF(left + o + h, 0));
+        else
+            painter.drawLine(QPointF(left + o, 0), QPointF(left + o + h, h));
+    }
+    painter.restore();
+}
+
+void paintNowLine(QPainter& painter, int x, const QSize& bitmap, double ratio, const ChartScene& scene)
+{
+    if (scene.showFuture && x < bitmap.width())
+        canvas::fillRectFast(painter, QRect(std::max(0, x), 0, bitmap.width() - std::max(0, x), bitmap.height()),
+                             scene.theme.future);
+    const double width = std::max(1.0, std::floor(ratio));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(dashedPen(scene.replay ? scene.theme.replay : scene.theme.accentText, width, kNowDashPx * ratio,
+                             kNowGapPx * ratio));
+    painter.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, bitmap.height()));
+}
+
+BackdropPrimitive::BackdropPrimitive(const ChartScene& scene, Role role)
+    : scene_(scene)
+    , role_(role)
+{
+}
+
+void BackdropPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geometry)
+{
+    const QSize bitmap = geometry.bitmapSize();
+    if (bitmap.isEmpty())
+        return;
+    const double h = geometry.horizontalPixelRatio;
+    const XOfTime xOf = xMapping(scene_, geometry);
+    for (const DeviceSpan& span : closureSpans(scene_.times, scene_.closures, xOf, h))
+        paintHatch(painter, span.left, span.right, bitmap.height(), h, scene_.theme.hatch, true);
+    if (scene_.edgeSec) {
+        if (const auto s = historyEdgeX(scene_.times, *scene_.edgeSec, xOf, h)) {
+            paintHatch(painter, 0, *s, bitmap.height(), h, scene_.theme.hatch, false);
+            painter.fillRect(QRect(*s, 0, int(std::max(1.0, std::floor(h))), bitmap.height()),
+                             scene_.theme.borderStrong);
+        }
+    }
+    if (role_ == Role::Price) {
+        const double v = geometry.verticalPixelRatio;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        for (const SceneBand& band : scene_.bands) {
+            if (!band.upper || !band.lower || band.upper->size() < 2 || band.lower->size() < 2)
+                continue;
+            QPolygonF polygon;
+            auto place = [&](const market::SeriesPoint& point) {
+                const auto x = geometry.xOfTime(point.time);
+                const double y = geometry.yOfValue(point.value);
+                if (x && std::isfinite(y))
+                    polygon << QPointF(*x * h, y * v);
+            };
+            for (const market::SeriesPoint& point : *band.upper)
+                place(point);
+            if (polygon.isEmpty())
+                continue;
+            for (auto it = band.lower->rbegin(); it != band.lower->rend(); ++it)
+                place(*it);
+            const double alpha = scene_.theme.bandAlpha * bandEmphasis(emphasisModeOf(band.code, scene_.focus));
+            painter.setBrush(withAlpha(band.color, alpha));
+            painter.drawPolygon(polygon);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (heatmap_) {
+            painter.save();
+            heatmap_->paint(painter, geometry);
+            painter.restore();
+        }
+    }
+    if (scene_.nowSec) {
+        if (const auto x = nowLineX(*scene_.nowSec, xOf, h))
+            paintNowLine(painter, *x, bitmap, h, scene_);
+    }
+}
+
+CandleOverlayPrimitive::CandleOverlayPrimitive(const ChartScene& scene)
+    : scene_(scene)
+{
+}
+
+void CandleOverlayPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geometry)
+{
+    if (!scene_.candles || geometry.bitmapSize().isEmpty())
+        return;
+    paintSyntheticBoxes(painter, geometry);
+    paintTriangles(painter, geometry);
+}
+
+void CandleOverlayPrimitive::paintSyntheticBoxes(QPainter& painter, const canvas::PaneGeometry& geometry)
+{
+    const canvas::IndexSpan span = geometry.visibleIndexes();
+    if (scene_.syntheticTimes.empty() || span.isEmpty())
+        return;
+    const auto& times = geometry.timeScale->times();
+    const qint64 first = times[std::size_t(span.first)];
+    const qint64 last = times[std::size_t(span.last)];
+    const double h = geometry.horizontalPixelRatio;
+    const double v = geometry.verticalPixelRatio;
+    const canvas::CandleSeries& candles = *scene_.candles;
+    double f = 6;
+    if (candles.size() >= 2) {
+        const auto x0 = geometry.xOfTime(candles.timeAt(0));
+        const auto x1 = geometry.xOfTime(candles.timeAt(1));
+        f = x0 && x1 ? std::max(1.0, *x1 - *x0) : 6;
+    }
+    const double p = std::max(1.0, kSyntheticBodyShare * f);
+    const double width = std::max(1.0, std::floor(h));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(dashedPen(scene_.theme.muted, width, 2 * h, 2 * h));
+    auto from = std::lower_bound(scene_.syntheticTimes.begin(), scene_.syntheticTimes.end(), first);
+    for (; from != scene_.syntheticTimes.end() && *from <= last; ++from) {
+        const canvas::CandleRecord* candle = candleAt(candles, *from);
+        const auto x = geometry.xOfTime(*from);
+        if (!candle || !x)
+            continue;
+        const double top = geometry.yOfValue(std::max(candle->open, candle->close));
+        const double bottom = geometry.yOfValue(std::min(candle->open, candle->close));
+        if (!std::isfinite(top) || !std::isfinite(bottom))
+            continue;
+        const QRectF box(std::round((*x - p / 2) * h) + 0.5, std::round(top * v) + 0.5, std::round(p * h),
+                         std::round(std::max(2.0, bottom - top) * v));
+        painter.drawRect(box);
+    }
+}
+
+void CandleOverlayPrimitive::paintTriangles(QPainter& painter, const canvas::PaneGeometry& geometry)
+{
+    const canvas::IndexSpan span = geometry.visibleIndexes();
+    if (scene_.triangles.empty() || span.isEmpty())
+        return;
+    const auto& times = geometry.timeScale->times();
+    const qint64 first = times[std::size_t(span.first)];
+    const qint64 last = times[std::size_t(span.last)];
+    const double h = geometry.horizontalPixelRatio;
+    const double v = geometry.verticalPixelRatio;
+    const double unit = canvas::markerUnitHeight(geometry.timeScale->barSpacing());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const SignalTriangle& triangle : scene_.triangles) {
+        if (triangle.candle < first || triangle.candle > last)
+            continue;
+        const canvas::CandleRecord* candle = candleAt(*scene_.candles, triangle.candle);
+        const auto x = geometry.xOfTime(triangle.candle);
+        if (!candle || !x)
+            continue;
+        const double y = geometry.yOfValue(triangle.up ? candle->low : candle->high);
+        if (!std::isfinite(y))
+            continue;
+        double r = canvas::kMarkerMarginPx;
+        for (const double inner : triangle.innerFactors)
+            r += inner * unit + canvas::kMarkerMarginPx;
+        const double half = triangle.size * unit / 2;
+        const double centre = triangle.up ? y + r + half : y - r - half;
+        const double g = (canvas::oddCeil(triangle.size * unit) - 1) / 2.0;
+        const double s = triangle.up ? 1 : -1;
+        const QPolygonF outline{QPointF(*x * h, (centre - s * g) * v), QPointF((*x + g) * h, (centre + s * g) * v),
+                                QPointF((*x - g) * h, (centre + s * g) * v)};
+        QColor color = triangle.up ? scene_.theme.up : scene_.theme.down;
+        if (!triangle.kept)
+            color = withAlpha(color, kWithdrawnAlpha);
+        QPen pen(color, std::max(1.0, std::round(kTriangleLineShare * h)));
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(triangle.confirmed ? QBrush(color) : QBrush(Qt::NoBrush));
+        painter.drawPolygon(outline);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+ForwardLinesPrimitive::ForwardLinesPrimitive(const ChartScene& scene, int pane)
+    : scene_(scene)
+    , pane_(pane)
+{
+}
+
+void ForwardLinesPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geometry)
+{
+    const canvas::IndexSpan span = geometry.visibleIndexes();
+    if (scene_.forwardLines.empty() || span.isEmpty())
+        return;
+    const auto& times = geometry.timeScale->times();
+    const qint64 first = times[std::size_t(span.first)];
+    const qint64 last = times[std::size_t(span.last)];
+    const double h = geometry.horizontalPixelRatio;
+    const double v = geometry.verticalPixelRatio;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    const SceneForwardLine* focused = nullptr;
+    auto draw = [&](const SceneForwardLine& line) {
+        const market::Series& points = *line.points;
+        auto begin = std::lower_bound(points.begin(), points.end(), first,
+                                      [](const market::SeriesPoint& p, qint64 t) { return p.time < t; });
+        if (begin != points.begin())
+            --begin;
+        auto end = std::upper_bound(points.begin(), points.end(), last,
+                                    [](qint64 t, const market::SeriesPoint& p) { return t < p.time; });
+        if (end != points.end())
+            ++end;
+        QPen pen(withAlpha(line.color, line.alpha), line.width * h);
+        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::FlatCap);
+        if (const auto dash = forwardDash(line.dash); !dash.isEmpty()) {
+            QVector<qreal> pattern;
+            for (const qreal part : dash)
+                pattern << part * h / (line.width * h);
+            pen.setDashPattern(pattern);
+        }
+        painter.setPen(pen);
+        QPainterPath path;
+        bool open = false;
+        for (auto it = begin; it != end; ++it) {
+            const auto x = sceneX(scene_, geometry, it->time);
+            const double y = geometry.yOfValue(it->value);
+            if (!x || !std::isfinite(y)) {
+                open = false;
+                continue;
+            }
+            const QPointF point(*x * h, y * v);
+            if (open)
+                path.lineTo(point);
+            else
+                path.moveTo(point);
+            open = true;
+        }
+        painter.drawPath(path);
+    };
+    for (const SceneForwardLine& line : scene_.forwardLines) {
+        if (line.pane != pane_ || !line.points)
+            continue;
+        if (scene_.focusedForwardKey == line.key) {
+            focused = &line;
+            continue;
+        }
+        draw(line);
+    }
+    if (focused)
+        draw(*focused);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+} // namespace talvo::drawing
