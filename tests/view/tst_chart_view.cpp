@@ -7,6 +7,7 @@
 #include "ui/drawing/canvas/ChartCanvas.h"
 #include "ui/drawing/view/SavedChartViews.h"
 #include "ui/drawing/view/UserMoves.h"
+#include "ui/drawing/view/ViewAdoption.h"
 #include "ui/drawing/view/ViewMechanics.h"
 
 #include <QTest>
@@ -274,6 +275,31 @@ private slots:
         QCOMPARE(nowIndexOf(scale, 130), std::optional<int>(1));
         QCOMPARE(nowIndexOf(scale, 1000), std::optional<int>(2));
         QCOMPARE(baseIndexOf(scale), std::optional<double>(2));
+    }
+
+    void adoptionByViewKey()
+    {
+        ViewAdoption adoption;
+        QCOMPARE(adoption.resolve(0.25, 800), std::nullopt);
+        QVERIFY(adoption.adopt(QStringLiteral("BTC/1m"), {5, 44, 0.08}));
+        // No plot width yet: the band waits.
+        QCOMPARE(adoption.resolve(0.25, 0), std::optional<ChartView>(ChartView{5, 44, 0.08}));
+        QVERIFY(adoption.bandPending());
+        QCOMPARE(adoption.resolve(0.25, 800), std::optional<ChartView>(ChartView{5, 40, 0.08}));
+        QVERIFY(!adoption.bandPending());
+        // Resolved once: a later width does not move the kept view.
+        QCOMPARE(adoption.resolve(0.25, 1600)->futureBars, 40.0);
+
+        // The user's move is kept; the page's view under the same key does not replace it.
+        adoption.keep({9, -12, 0.2});
+        QVERIFY(!adoption.adopt(QStringLiteral("BTC/1m"), {5, 44, 0.08}));
+        QCOMPARE(adoption.resolve(0.25, 800), std::optional<ChartView>(ChartView{9, -12, 0.2}));
+
+        // A new key adopts again with the band pending; without a band the view stands as given.
+        QVERIFY(adoption.adopt(QStringLiteral("BTC/5m"), {4, 56, 0.1}));
+        QVERIFY(adoption.bandPending());
+        QCOMPARE(adoption.resolve(std::nullopt, 0), std::optional<ChartView>(ChartView{4, 56, 0.1}));
+        QVERIFY(!adoption.bandPending());
     }
 
     void userMoves()

@@ -3,6 +3,7 @@
 
 #include "ViewTests.h"
 #include "ui/core/ManualTimers.h"
+#include "ui/drawing/canvas/ChartCanvas.h"
 #include "ui/drawing/view/PaneFitter.h"
 
 #include <QTest>
@@ -141,6 +142,26 @@ private slots:
         QCOMPARE(boxes[1], (PaneBox{QStringLiteral("a"), 201, 90, layout.subPanes[0].state}));
         QCOMPARE(boxes[2].top, 292);
         QCOMPARE(boxes[3].id, QStringLiteral("price"));
+    }
+
+    void appliesToTheCanvas()
+    {
+        talvo::canvas::ChartCanvas canvas;
+        auto& model = canvas.model();
+        model.addPane(1);
+        model.addPane(1);
+        const PaneFit fit =
+            fitPanes(400, 5.2, subPanesOf(QStringLiteral("a:1,b:1")), {{QStringLiteral("b")}, {}, false});
+        applyPaneLayout(model, fit.layout);
+        QCOMPARE(model.heightWeights(), paneHeightWeights(fit.layout));
+        QVERIFY(model.pane(1).priceScale.labelsVisible());
+        QVERIFY(!model.pane(2).priceScale.labelsVisible());
+        // The canvas lays the panes out at the fitted heights, and the boxes follow its layout.
+        canvas.resize(600, int(fit.layout.priceHeightPx + 64 + 22 + 2 + 28));
+        const std::vector<PaneBox> boxes = paneBoxes(canvas.canvasLayout(), fit.layout);
+        QCOMPARE(boxes.size(), std::size_t(3));
+        QCOMPARE(boxes[0].height, fit.layout.priceHeightPx);
+        QCOMPARE(boxes[2], (PaneBox{QStringLiteral("b"), boxes[1].top + boxes[1].height + 1, 22, PaneState::Strip}));
     }
 
     void fitterReportsTwoFramesLater()

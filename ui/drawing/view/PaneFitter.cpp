@@ -1,5 +1,7 @@
 #include "ui/drawing/view/PaneFitter.h"
 
+#include "ui/drawing/canvas/ChartModel.h"
+
 namespace talvo::view {
 
 std::vector<PaneBox> paneBoxes(const std::vector<int>& measuredHeightsPx, const PaneLayout& layout)
@@ -16,6 +18,27 @@ std::vector<PaneBox> paneBoxes(const std::vector<int>& measuredHeightsPx, const 
         top += measuredHeightsPx[i] + 1;
     }
     return boxes;
+}
+
+std::vector<PaneBox> paneBoxes(const canvas::CanvasLayout& canvasLayout, const PaneLayout& layout)
+{
+    std::vector<int> heights;
+    for (const QRect& pane : canvasLayout.panes)
+        heights.push_back(pane.height());
+    return paneBoxes(heights, layout);
+}
+
+void applyPaneLayout(canvas::ChartModel& model, const PaneLayout& layout)
+{
+    const std::vector<double> weights = paneHeightWeights(layout);
+    for (int pane = 0; pane < model.paneCount() && pane < int(weights.size()); ++pane) {
+        // Unchanged panes are left alone: a fit follows every pointer release, and each change repaints.
+        if (model.pane(pane).heightWeight != weights[std::size_t(pane)])
+            model.setPaneHeightWeight(pane, weights[std::size_t(pane)]);
+        const bool open = pane == 0 || layout.subPanes[std::size_t(pane - 1)].state == PaneState::Open;
+        if (model.pane(pane).priceScale.labelsVisible() != open)
+            model.priceScale(pane).setLabelsVisible(open);
+    }
 }
 
 PaneFitter::PaneFitter(core::Timers& timers, std::function<void()> fit, std::function<void()> report)

@@ -2,8 +2,10 @@
 // When the chart fits its panes and when it reports them: a fit on build, resize, a new pane
 // request and every pointer release; the report two display frames later (the first frame fits
 // again, once the canvas has resized, the second reports), so the boxes are measured after layout.
+// Also the canvas side of a fit: height weights, axis labels of collapsed panes, measured boxes.
 
 #include "ui/core/Timers.h"
+#include "ui/drawing/canvas/CanvasLayout.h"
 #include "ui/drawing/view/PaneFitting.h"
 
 #include <QString>
@@ -11,6 +13,10 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+namespace talvo::canvas {
+class ChartModel;
+}
 
 namespace talvo::view {
 
@@ -28,6 +34,12 @@ struct PaneBox {
 
 // Boxes from the measured pane heights (price pane first); a pane the layout does not know is "price".
 std::vector<PaneBox> paneBoxes(const std::vector<int>& measuredHeightsPx, const PaneLayout& layout);
+// Boxes from the panes the canvas laid out.
+std::vector<PaneBox> paneBoxes(const canvas::CanvasLayout& canvasLayout, const PaneLayout& layout);
+
+// Gives the canvas panes (price pane first) the fitted heights as weights and hides the axis
+// labels of sub-panes that are not open. Panes the canvas lacks are skipped.
+void applyPaneLayout(canvas::ChartModel& model, const PaneLayout& layout);
 
 class PaneFitter final {
 public:
