@@ -5,6 +5,7 @@
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
 #include "ui/drawing/canvas/ChartCanvas.h"
+#include "ui/drawing/view/AxisGestures.h"
 #include "ui/drawing/view/SavedChartViews.h"
 #include "ui/drawing/view/UserMoves.h"
 #include "ui/drawing/view/ViewAdoption.h"
@@ -233,6 +234,24 @@ private slots:
         QVERIFY(onTimeAxis(layout, QPointF(100, 590)));
         QVERIFY(!onTimeAxis(layout, QPointF(760, 590)));
         QVERIFY(!onTimeAxis(layout, QPointF(100, 10)));
+    }
+
+    void priceAxisDragSetsTheMargin()
+    {
+        const talvo::canvas::CanvasLayout layout = talvo::canvas::computeLayout(QSize(800, 428), {1}, 78, 28, 1);
+        const double paneHeight = layout.panes.front().height();
+        PriceAxisDrag drag;
+        QVERIFY(!drag.press(layout, QPointF(300, 50), 0.08)); // on the plot: the canvas scrolls instead
+        QCOMPARE(drag.move(QPointF(300, 90)), std::nullopt);
+        QVERIFY(drag.press(layout, QPointF(760, 50), 0.08));
+        QCOMPARE(drag.move(QPointF(760, 50 + paneHeight / 4)), std::optional<double>(0.08 + 0.15));
+        QCOMPARE(drag.move(QPointF(760, 50 + paneHeight)), std::optional<double>(0.42));
+        const PriceMargins squeezed = priceMarginsFor(*drag.move(QPointF(760, 50 + paneHeight)));
+        QCOMPARE(squeezed.top, 0.42);
+        QCOMPARE(squeezed.bottom, 0.48);
+        QVERIFY(drag.release());
+        QVERIFY(!drag.release());
+        QVERIFY(!drag.active());
     }
 
     void rangeChecks()

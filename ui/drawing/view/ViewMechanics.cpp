@@ -9,7 +9,6 @@ namespace talvo::view {
 namespace {
 
 constexpr double kPriceAxisWidthPx = 78;
-constexpr double kMarginPerPaneHeight = 0.6;
 constexpr double kMinBandShare = 0.1;
 constexpr double kMaxBandShare = 0.4;
 constexpr double kHistoryReserveBars = 15;
@@ -78,44 +77,6 @@ std::optional<ChartView> zoomToNowView(const std::optional<ChartView>& current, 
     const double futurePx = share * plotWidthPx;
     const double spacing = futureTimes > 0 ? clampBarSpacing(futurePx / futureTimes) : current->barSpacing;
     return ChartView{spacing, clampFutureBars(futurePx / spacing), current->margin};
-}
-
-ChartView priceAxisResetView(const ChartView& current, const ChartView& defaultView)
-{
-    return {current.barSpacing, current.futureBars, defaultView.margin};
-}
-
-ChartView timeAxisResetView(double currentMargin, const ChartView& defaultView)
-{
-    return {defaultView.barSpacing, defaultView.futureBars, currentMargin};
-}
-
-double MarginDrag::marginAt(double dyPx) const
-{
-    if (!(paneHeightPx > 0) || !std::isfinite(dyPx))
-        return clampMargin(startMargin);
-    return clampMargin(startMargin + dyPx / paneHeightPx * kMarginPerPaneHeight);
-}
-
-std::optional<double> priceAxisAt(const canvas::CanvasLayout& layout, QPointF point)
-{
-    if (layout.panes.empty())
-        return std::nullopt;
-    const QRect& price = layout.panes.front();
-    const bool onAxis = point.x() >= layout.plotWidth && point.x() < layout.size.width();
-    const bool inPane = point.y() >= price.top() && point.y() < price.top() + price.height();
-    if (!onAxis || !inPane)
-        return std::nullopt;
-    return double(price.height());
-}
-
-bool onTimeAxis(const canvas::CanvasLayout& layout, QPointF point)
-{
-    if (layout.panes.empty())
-        return false;
-    const QRect& last = layout.panes.back();
-    return point.y() >= last.top() + last.height() && point.y() < layout.size.height() && point.x() >= 0 &&
-           point.x() < layout.plotWidth;
 }
 
 bool needsHistory(canvas::LogicalRange range)

@@ -1,13 +1,9 @@
 #pragma once
 // The chart view against the canvas time scale: where the now candle sits, the view the user is
-// looking at, the future band, zoom to now and the gestures on the axes. Pure functions, plus thin
-// appliers to a ChartCanvas.
+// looking at, the future band and zoom to now. Pure functions, plus thin appliers to a ChartCanvas.
 
-#include "ui/drawing/canvas/CanvasLayout.h"
 #include "ui/drawing/canvas/TimeScale.h"
 #include "ui/drawing/view/ChartView.h"
-
-#include <QPointF>
 
 #include <optional>
 
@@ -41,24 +37,6 @@ std::optional<ChartView> withFutureBand(const ChartView& view, std::optional<dou
 // current view or plot width.
 std::optional<ChartView> zoomToNowView(const std::optional<ChartView>& current, std::optional<double> futureBand,
                                        int futureTimes, const ChartView& defaultView, double plotWidthPx);
-
-// Double click on the price axis: only the default margin.
-ChartView priceAxisResetView(const ChartView& current, const ChartView& defaultView);
-// Double click on the time axis: the default spacing and future bars with the current margin.
-ChartView timeAxisResetView(double currentMargin, const ChartView& defaultView);
-
-// A margin drag on the price axis: dragging down by the pane's height adds 0.6 (squeezing the candles).
-struct MarginDrag {
-    double startMargin = kDefaultMargin;
-    double paneHeightPx = 0;
-
-    double marginAt(double dyPx) const;
-};
-
-// The price pane's height when the point lies on the price pane's axis.
-std::optional<double> priceAxisAt(const canvas::CanvasLayout& layout, QPointF point);
-// Whether the point lies on the time axis (below the last pane, left of the price axis).
-bool onTimeAxis(const canvas::CanvasLayout& layout, QPointF point);
 
 // The visible range starts close enough to the oldest candle to load older history.
 bool needsHistory(canvas::LogicalRange range);
