@@ -54,7 +54,11 @@ QSize ExchangeTimeStrip::sizeHint() const
 
 QRect ExchangeTimeStrip::zoneLabelRect() const
 {
-    return {m_row.plotWidth, 0, std::max(0, width() - m_row.plotWidth), height()};
+    // Under the price axis, reaching left into the plot when the axis is narrower than the label.
+    // Two pixels of slack: glyphs taken from a fallback font (the minus sign) may measure short.
+    const int textWidth = QFontMetrics(m_style.font).horizontalAdvance(m_row.zoneLabel) + 2 * kLabelPaddingPx + 2;
+    const int left = std::max(0, std::min(m_row.plotWidth, width() - textWidth));
+    return {left, 0, width() - left, height()};
 }
 
 void ExchangeTimeStrip::paintEvent(QPaintEvent*)
@@ -70,17 +74,19 @@ void ExchangeTimeStrip::paintEvent(QPaintEvent*)
         return std::clamp(x - textWidth / 2.0, 0.0, std::max(0.0, plotWidth - textWidth));
     };
     painter.setPen(m_style.text);
-    painter.save();
-    painter.setClipRect(QRect(0, 0, m_row.plotWidth, height()));
+    const QRect zone = zoneLabelRect();
+    // A label that would run under the zone label is left out rather than cut.
+    const int labelsRight = std::min(m_row.plotWidth, zone.left());
     for (const ExchangeRowLabel& label : m_row.labels) {
         const int textWidth = metrics.horizontalAdvance(label.text);
-        painter.drawText(QRectF(place(label.x, textWidth), 1, textWidth + 1, height() - 1),
-                         Qt::AlignLeft | Qt::AlignVCenter, label.text);
+        const double left = place(label.x, textWidth);
+        if (left + textWidth > labelsRight)
+            continue;
+        painter.drawText(QRectF(left, 1, textWidth + 1, height() - 1), Qt::AlignLeft | Qt::AlignVCenter, label.text);
     }
-    painter.restore();
-    const QRect zone = zoneLabelRect().adjusted(kLabelPaddingPx, 1, -kLabelPaddingPx, 0);
-    painter.drawText(zone, Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(m_row.zoneLabel, Qt::ElideRight, zone.width()));
+    const QRect zoneText = zone.adjusted(kLabelPaddingPx, 1, -kLabelPaddingPx, 0);
+    painter.drawText(zoneText, Qt::AlignRight | Qt::AlignVCenter,
+                     metrics.elidedText(m_row.zoneLabel, Qt::ElideRight, zoneText.width()));
     if (m_cursorText) {
         const int boxWidth = metrics.horizontalAdvance(*m_cursorText) + 2 * kLabelPaddingPx;
         const QRectF box(place(m_cursorX, boxWidth), 1, boxWidth, height() - 1);
