@@ -1,0 +1,336 @@
+// The indicator panel: preferences on this device, the settling of the forward error range, and
+// the panel's switches, rows, forward controls and keyboard operation over a sample catalog.
+
+#include "PanelFixture.h"
+#include "ui/chart/panel/DisplaySection.h"
+#include "ui/chart/panel/ForwardErrorRange.h"
+#include "ui/chart/panel/GroupSection.h"
+#include "ui/chart/panel/IndicatorRow.h"
+#include "ui/chart/panel/LeadChooser.h"
+#include "ui/chart/panel/PanelControls.h"
+#include "ui/chart/panel/PredictionsSection.h"
+#include "ui/core/ManualTimers.h"
+#include "ui/widgets/SegmentedControl.h"
+#include "ui/widgets/Switch.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using namespace talvo;
+using namespace talvo::panel;
+using indicators::ChartSettings;
+using testing::PanelFixture;
+
+Q_DECLARE_METATYPE(talvo::market::SecondsRange)
+
+namespace {
+
+template <typename T> T* child(const PanelFixture& f, const QString& name)
+{
+    return f.panel->findChild<T*>(name);
+}
+
+ChartSettings lastSettings(const QSignalSpy& spy)
+{
+    return spy.last().at(0).value<ChartSettings>();
+}
+
+QSet<QString> lastCodes(const QSignalSpy& spy)
+{
+    return spy.last().at(0).value<QSet<QString>>();
+}
+
+} // namespace
+
+class PanelTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void prefsRead_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("widthPx");
+        QTest::addColumn<QString>("openGroups");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("thenNow");
+        QTest::newRow("nothing stored, wide") << QByteArray() << 1280 << "chan,freq,trend" << true << 2 << 10;
+        QTest::newRow("nothing stored, narrow") << QByteArray() << 1200 << "chan,freq,trend" << false << 2 << 10;
+        QTest::newRow("not JSON") << QByteArray("{oops") << 1440 << "chan,freq,trend" << true << 2 << 10;
+        QTest::newRow("a list") << QByteArray("[1,2]") << 1440 << "chan,freq,trend" << true << 2 << 10;
+        QTest::newRow("all members")
+            << QByteArray(R"({"open":{"mom":true,"trend":false},"panel":false,"speed":5,"thenNow":20})") << 1440
+            << "mom" << false << 5 << 20;
+        QTest::newRow("unaccepted members") << QByteArray(R"({"open":["trend"],"panel":"yes","speed":3,"thenNow":7.5})")
+                                            << 1200 << "chan,freq,trend" << false << 2 << 10;
+        QTest::newRow("speed as a fraction")
+            << QByteArray(R"({"speed":1.5})") << 1440 << "chan,freq,trend" << true << 2 << 10;
+        QTest::newRow("open keeps booleans only")
+            << QByteArray(R"({"open":{"vol":true,"hull":1,"freq":false}})") << 1440 << "vol" << true << 2 << 10;
+    }
+
+    void prefsRead()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, widthPx);
+        QFETCH(QString, openGroups);
+        QFETCH(bool, panel);
+        QFETCH(int, speed);
+        QFETCH(int, thenNow);
+        core::MemoryLocalStore store;
+        if (!stored.isNull())
+            store.setText(kChartPrefsKey, QString::fromUtf8(stored));
+        const ChartPrefsStore prefs(store, widthPx);
+        QStringList open;
+        for (auto it = prefs.prefs().open.cbegin(); it != prefs.prefs().open.cend(); ++it) {
+            if (it.value())
+                open << it.key();
+        }
+        QCOMPARE(open.join(u','), openGroups);
+        QCOMPARE(prefs.prefs().panel, panel);
+        QCOMPARE(prefs.prefs().speed, speed);
+        QCOMPARE(prefs.prefs().thenNow, thenNow);
+    }
+
+    void prefsWriteTheWholeRecord()
+    {
+        core::MemoryLocalStore store;
+        store.setText(kChartPrefsKey, QStringLiteral(R"({"speed":10,"panel":"bad"})"));
+        ChartPrefsStore prefs(store, 1440);
+        QSignalSpy changed(&prefs, &ChartPrefsStore::changed);
+        prefs.setOpen(QStringLiteral("hull"), true);
+        prefs.setPanel(false);
+        prefs.setSpeed(3); // not accepted: nothing changes
+        prefs.setPanel(false);
+        QCOMPARE(changed.size(), 2);
+        const QJsonObject written = store.json(kChartPrefsKey).toObject();
+        QCOMPARE(written.value("speed").toInt(), 10);
+        QCOMPARE(written.value("thenNow").toInt(), 10);
+        QCOMPARE(written.value("panel").toBool(true), false);
+        QCOMPARE(written.value("open").toObject().value("hull").toBool(), true);
+        QCOMPARE(written.value("open").toObject().value("trend").toBool(), true);
+        QCOMPARE(ChartPrefsStore(store, 800).prefs(), prefs.prefs());
+    }
+
+    void prefsSurviveAFailedWrite()
+    {
+        core::MemoryLocalStore store;
+        store.setFailWrites(true);
+        ChartPrefsStore prefs(store, 1440);
+        prefs.setPanel(false);
+        QCOMPARE(prefs.prefs().panel, false);
+        QVERIFY(store.values().isEmpty());
+    }
+
+    void errorRangeSettles()
+    {
+        core::ManualTimers timers;
+        ForwardErrorRange range(timers);
+        QSignalSpy taken(&range, &ForwardErrorRange::rangeChanged);
+        const market::SecondsRange a{1000, 2000};
+        const market::SecondsRange b{1060, 2060};
+
+        range.setVisibleSpan(a);
+        timers.advance(199);
+        QCOMPARE(taken.size(), 0);
+        QVERIFY(!range.range());
+        timers.advance(1);
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(range.range(), a);
+
+        // A moving view restarts the wait with every new span.
+        range.setVisibleSpan(b);
+        timers.advance(150);
+        range.setVisibleSpan(a);
+        timers.advance(150);
+        range.setVisibleSpan(b);
+        timers.advance(150);
+        QCOMPARE(taken.size(), 1);
+        // The same span again does not restart it.
+        range.setVisibleSpan(b);
+        timers.advance(50);
+        QCOMPARE(taken.size(), 2);
+        QCOMPARE(range.range(), b);
+
+        // An equal span changes nothing; back to the taken span within the wait is no change either.
+        range.setVisibleSpan(b);
+        QCOMPARE(timers.pending(), 0);
+        range.setVisibleSpan(a);
+        timers.advance(100);
+        range.setVisibleSpan(b);
+        timers.advance(200);
+        QCOMPARE(taken.size(), 2);
+    }
+
+    void errorRangeStopsWithItsOwner()
+    {
+        core::ManualTimers timers;
+        {
+            ForwardErrorRange range(timers);
+            range.setVisibleSpan({1, 2});
+            QCOMPARE(timers.pending(), 1);
+        }
+        QCOMPARE(timers.pending(), 0);
+    }
+
+    void rowClickShowsAndHides()
+    {
+        PanelFixture f;
+        QSignalSpy settings(f.panel.get(), &IndicatorPanel::settingsChanged);
+        QSignalSpy visible(f.panel.get(), &IndicatorPanel::visibleCodesChanged);
+        QSignalSpy changed(f.panel.get(), &IndicatorPanel::visibilityChanged);
+        QVERIFY(!f.panel->visibleCodes().contains("FREQ-15min"));
+
+        auto* row = child<IndicatorRowButton>(f, "row:FREQ-15min");
+        QVERIFY(row);
+        QCOMPARE(row->valueText(), QStringLiteral("—"));
+        row->click();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.last().at(0).toStringList(), QStringList{"FREQ-15min"});
+        QVERIFY(lastCodes(visible).contains("FREQ-15min"));
+        QCOMPARE(lastSettings(settings).shown.value("FREQ-15min", false), true);
+        QCOMPARE(row->valueText(), QStringLiteral("72.3")); // bounded: one decimal
+
+        // Back to its default: the departure is dropped from the settings again.
+        f.feedBack(lastSettings(settings));
+        row = child<IndicatorRowButton>(f, "row:FREQ-15min");
+        row->click();
+        QVERIFY(!lastCodes(visible).contains("FREQ-15min"));
+        QVERIFY(lastSettings(settings).shown.isEmpty());
+    }
+
+    void groupSwitchShowsAndHidesTheGroup()
+    {
+        PanelFixture f;
+        QSignalSpy settings(f.panel.get(), &IndicatorPanel::settingsChanged);
+        QSignalSpy visible(f.panel.get(), &IndicatorPanel::visibleCodesChanged);
+        auto* trend = child<widgets::Switch>(f, "groupSwitch:trend");
+        QVERIFY(trend->isChecked());
+        trend->click();
+        QVERIFY(!lastCodes(visible).contains("DEMA-1a"));
+        QVERIFY(!lastCodes(visible).contains("DEMA-2a"));
+        QVERIFY(lastCodes(visible).contains("NWE-60min"));
+        QVERIFY(!trend->isChecked());
+        QCOMPARE(child<GroupHeader>(f, "group:trend")->accessibleDescription(), QStringLiteral("0/2"));
+
+        // FREQ is hidden by default: the switch is off and turns the whole group on.
+        auto* freq = child<widgets::Switch>(f, "groupSwitch:freq");
+        QVERIFY(!freq->isChecked());
+        freq->click();
+        QVERIFY(lastCodes(visible).contains("FREQ-15min"));
+        QVERIFY(lastCodes(visible).contains("FREQ-60min"));
+        QCOMPARE(lastSettings(settings).shown.size(), 4);
+    }
+
+    void groupsOpenAndThePanelClosesThroughThePrefs()
+    {
+        PanelFixture f;
+        auto* mom = child<GroupHeader>(f, "group:mom");
+        auto* ziviz = child<IndicatorRowButton>(f, "row:ZIVIZ-1");
+        QVERIFY(!mom->isOpen());
+        QVERIFY(!ziviz->isVisibleTo(f.panel.get()));
+        mom->click();
+        QVERIFY(mom->isOpen());
+        QVERIFY(ziviz->isVisibleTo(f.panel.get()));
+        QCOMPARE(ziviz->valueText(), QStringLiteral("arrows"));
+        QCOMPARE(f.store.json(kChartPrefsKey).toObject().value("open").toObject().value("mom").toBool(), true);
+
+        f.panel->collapseButton()->click();
+        QCOMPARE(f.prefs.prefs().panel, false);
+        QCOMPARE(f.store.json(kChartPrefsKey).toObject().value("panel").toBool(true), false);
+    }
+
+    void forwardControls()
+    {
+        PanelFixture f;
+        QSignalSpy settings(f.panel.get(), &IndicatorPanel::settingsChanged);
+        QSignalSpy magnifier(f.panel.get(), &IndicatorPanel::magnifierRequested);
+        auto* plus = child<QToolButton>(f, "forward:DEMA-1a");
+        QVERIFY(plus);
+        QVERIFY(!child<QToolButton>(f, "forward:ATR14-5min"));
+        QVERIFY(!child<QToolButton>(f, "forward:ZIVIZ-1"));
+        QVERIFY(!plus->isChecked());
+
+        // The code's button turns the master switch on with it.
+        plus->click();
+        const ChartSettings on = lastSettings(settings);
+        QVERIFY(on.forward.on);
+        QVERIFY(indicators::codeForwardOn(on.forward, "DEMA-1a"));
+        QVERIFY(plus->isChecked());
+        QCOMPARE(plus->text(), QStringLiteral("+1…5"));
+        auto* chip = child<LeadChip>(f, "chip:DEMA-1a#3");
+        QVERIFY(chip && chip->isVisibleTo(f.panel.get()) && chip->isChecked());
+        chip->click();
+        QCOMPARE(
+            indicators::chosenLeads(lastSettings(settings).forward, "DEMA-1a", *indicators::forwardSpec("DEMA-1a")),
+            (QList<int>{1, 2, 4, 5}));
+        QVERIFY(!chip->isChecked());
+
+        child<QToolButton>(f, "magnifier:DEMA-1a")->click();
+        QCOMPARE(magnifier.size(), 1);
+        QCOMPARE(magnifier.last().at(0).toString(), QStringLiteral("DEMA-1a"));
+        f.panel->setMagnifierCode(QStringLiteral("DEMA-1a"));
+        QVERIFY(child<QToolButton>(f, "magnifier:DEMA-1a")->isChecked());
+
+        // Errors over the settled range, each lead with the indicator's precision.
+        QLabel* errors = child<IndicatorRow>(f, "indicator:DEMA-1a")->chooser()->errorRow();
+        QVERIFY(!errors->isVisibleTo(f.panel.get()));
+        f.panel->setForwardErrors({{"DEMA-1a", {{1, 12.5, 4}, {2, std::nullopt, 0}}}});
+        QVERIFY(errors->isVisibleTo(f.panel.get()));
+        QCOMPARE(errors->text(), QStringLiteral("avg. error in view: +1 12.50 · +2 —"));
+
+        // Without forward lines in the plan the rows have no forward controls.
+        panel::PanelContext context = testing::fullContext();
+        context.forward = {};
+        f.panel->setContext(context);
+        QVERIFY(!child<QToolButton>(f, "forward:DEMA-1a"));
+    }
+
+    void futureBandSavesTheViewFirst()
+    {
+        PanelFixture f;
+        QStringList order;
+        connect(f.panel.get(), &IndicatorPanel::futureBandChanged, this, [&] { order << "band"; });
+        connect(f.panel.get(), &IndicatorPanel::settingsChanged, this,
+                [&](const ChartSettings& s) { order << indicators::futureBandId(s.futureBand); });
+        f.panel->predictions()->futureBand()->button("25")->click();
+        QCOMPARE(order, (QStringList{"band", "25"}));
+    }
+
+    void fanFollowsShowFuture()
+    {
+        PanelFixture f;
+        QSignalSpy settings(f.panel.get(), &IndicatorPanel::settingsChanged);
+        QSlider* fan = f.panel->predictions()->fan()->slider();
+        QVERIFY(fan->isEnabledTo(f.panel.get()));
+        f.panel->predictions()->showFuture()->toggle()->click();
+        QVERIFY(!lastSettings(settings).showFuture);
+        QVERIFY(!fan->isEnabledTo(f.panel.get()));
+    }
+
+    void lockedIndicators()
+    {
+        PanelFixture f;
+        panel::PanelContext context = testing::fullContext();
+        context.locked = true;
+        f.panel->setContext(context);
+        QVERIFY(!child<GroupHeader>(f, "group:trend")->isVisibleTo(f.panel.get()));
+        QVERIFY(!f.panel->predictions()->isVisibleTo(f.panel.get()));
+        QVERIFY(!f.panel->display()->oscLayout()->isVisibleTo(f.panel.get()));
+    }
+};
+
+int runPanelTest(int argc, char** argv)
+{
+    PanelTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_panel.moc"

@@ -1,0 +1,238 @@
+#include "ui/chart/panel/IndicatorRow.h"
+
+#include "ui/chart/panel/ArrowNavigation.h"
+#include "ui/chart/panel/LeadChooser.h"
+#include "ui/chart/panel/LineSample.h"
+#include "ui/i18n/Localisation.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/LiveText.h"
+#include "ui/widgets/ThemeManager.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace talvo::panel {
+
+namespace {
+
+constexpr int kRowHeightPx = 26;
+constexpr int kEyeSizePx = 14;
+constexpr int kSideButtonPx = 26;
+
+const QString kEyeSvg = QStringLiteral(
+    R"(<path d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z" fill="none" stroke="currentColor" stroke-width="2"/>)"
+    R"(<circle cx="12" cy="12" r="3" fill="none" stroke="currentColor" stroke-width="2"/>)");
+const QString kEyeOffSvg = kEyeSvg + QStringLiteral(R"(<path d="M3 3l18 18" stroke="currentColor" stroke-width="2"/>)");
+const QString kMagnifierSvg =
+    QStringLiteral(R"(<circle cx="10.5" cy="10.5" r="6.5" fill="none" stroke="currentColor" stroke-width="2"/>)"
+                   R"(<path d="M15.5 15.5L21 21" stroke="currentColor" stroke-width="2.4" stroke-linecap="round"/>)");
+
+QToolButton* makeSideButton(QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setObjectName(QStringLiteral("panelSideButton"));
+    button->setFixedHeight(kSideButtonPx - 4);
+    return button;
+}
+
+} // namespace
+
+IndicatorRowButton::IndicatorRowButton(indicators::ChartIndicator indicator, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_indicator(std::move(indicator))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(m_indicator.name);
+    widgets::onLocaleChange(this, [this] { retitle(); });
+}
+
+void IndicatorRowButton::show(bool visible, const QString& value, bool focused)
+{
+    if (visible == m_visible && value == m_value && focused == m_focused)
+        return;
+    m_visible = visible;
+    m_value = value;
+    m_focused = focused;
+    setAccessibleDescription(value);
+    retitle();
+    update();
+}
+
+QSize IndicatorRowButton::sizeHint() const
+{
+    return {160, kRowHeightPx};
+}
+
+void IndicatorRowButton::retitle()
+{
+    setToolTip(i18n::text(m_visible ? QStringLiteral("panel.hide") : QStringLiteral("panel.show"),
+                          {{QStringLiteral("name"), m_indicator.name}}));
+}
+
+void IndicatorRowButton::paintEvent(QPaintEvent*)
+{
+    const widgets::DesignTokens& tokens = widgets::activeTokens();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_focused || underMouse() || hasFocus()) {
+        painter.setPen(hasFocus() ? QPen(tokens.accentText, 1) : Qt::NoPen);
+        painter.setBrush(m_focused ? tokens.accentSubtle : tokens.hover);
+        painter.drawRoundedRect(box, 4, 4);
+    }
+    const qreal mid = box.center().y();
+    qreal x = 6;
+    const QPixmap eye = widgets::svgPixmap(m_visible ? kEyeSvg : kEyeOffSvg, m_visible ? tokens.text2 : tokens.muted,
+                                           kEyeSizePx, devicePixelRatioF());
+    painter.drawPixmap(QPointF(x, mid - kEyeSizePx / 2.0), eye);
+    x += kEyeSizePx + 8;
+
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setOpacity(m_visible ? 1.0 : 0.45);
+    x += paintPanelSample(painter, x, mid, m_indicator, {tokens.up, tokens.down}) + 8;
+
+    const QFontMetricsF metrics(font);
+    const qreal valueWidth = metrics.horizontalAdvance(m_value);
+    const qreal right = box.right() - 6;
+    painter.setPen(m_visible ? tokens.text2 : tokens.muted);
+    painter.drawText(QRectF(right - valueWidth, box.top(), valueWidth, box.height()), Qt::AlignVCenter | Qt::AlignRight,
+                     m_value);
+    painter.setPen(m_visible ? tokens.text : tokens.muted);
+    const qreal nameWidth = std::max<qreal>(0, right - valueWidth - 8 - x);
+    painter.drawText(QRectF(x, box.top(), nameWidth, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     metrics.elidedText(m_indicator.name, Qt::ElideRight, nameWidth));
+}
+
+void IndicatorRowButton::enterEvent(QEnterEvent* event)
+{
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void IndicatorRowButton::leaveEvent(QEvent* event)
+{
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+bool IndicatorRow::hasForwardControls(const indicators::ChartIndicator& indicator,
+                                      const indicators::ForwardAccess& access)
+{
+    return access.lines && indicator.predicts && !indicator.signalOnly && indicators::forwardSpec(indicator.code);
+}
+
+IndicatorRow::IndicatorRow(const indicators::ChartIndicator& indicator, PanelEditor& editor,
+                           ArrowNavigation& navigation, QWidget* parent)
+    : QWidget(parent)
+    , m_indicator(indicator)
+    , m_spec(indicators::forwardSpec(indicator.code))
+    , m_editor(editor)
+    , m_button(new IndicatorRowButton(indicator, this))
+{
+    setObjectName(QStringLiteral("indicator:") + indicator.code);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(4);
+    top->addWidget(m_button, 1);
+    m_button->setObjectName(QStringLiteral("row:") + indicator.code);
+    navigation.addRow(m_button);
+    m_button->installEventFilter(this);
+    const QString code = indicator.code;
+    connect(m_button, &QAbstractButton::clicked, this, [this, code] { m_editor.toggleCode(code); });
+    layout->addLayout(top);
+
+    if (hasForwardControls(indicator, editor.model().context.forward)) {
+        m_forward = makeSideButton(this);
+        m_forward->setObjectName(QStringLiteral("forward:") + code);
+        top->addWidget(m_forward);
+        connect(m_forward, &QToolButton::clicked, this, [this, code] {
+            m_editor.changeSettings([&](indicators::ChartSettings& s) {
+                s.forward = indicators::toggleCodeForward(s.forward, code, *m_spec);
+            });
+        });
+        m_magnifier = makeSideButton(this);
+        m_magnifier->setObjectName(QStringLiteral("magnifier:") + code);
+        m_magnifier->setFixedWidth(kSideButtonPx);
+        top->addWidget(m_magnifier);
+        widgets::bindText(m_magnifier,
+                          widgets::catalogText(QStringLiteral("mag.open"), {{QStringLiteral("name"), indicator.name}}),
+                          [this](const QString& text) {
+                              m_magnifier->setToolTip(text);
+                              m_magnifier->setAccessibleName(text);
+                          });
+        connect(m_magnifier, &QToolButton::clicked, this, [this, code] { emit m_editor.magnifierRequested(code); });
+        m_chooser = new LeadChooser(indicator, *m_spec, editor, &navigation, true, this);
+        layout->addWidget(m_chooser);
+    }
+    widgets::onLocaleChange(this, [this] { refresh(m_editor.model()); });
+}
+
+void IndicatorRow::refresh(const PanelModel& model)
+{
+    const bool visible = model.isVisible(m_indicator.code);
+    QString value = QStringLiteral("—");
+    if (visible && m_indicator.signalOnly)
+        value = i18n::text(m_indicator.triangles ? QStringLiteral("panel.triangles") : QStringLiteral("panel.arrows"));
+    else if (visible)
+        value = panelValueText(m_indicator, model.lastValues.contains(m_indicator.code)
+                                                ? std::optional<double>(model.lastValues.value(m_indicator.code))
+                                                : std::nullopt);
+    m_button->show(visible, value, model.focusedCode == m_indicator.code);
+    if (!m_forward)
+        return;
+    const indicators::ForwardPrefs& prefs = model.settings.forward;
+    const bool on = indicators::codeForwardOn(prefs, m_indicator.code);
+    m_forward->setChecked(on);
+    m_forward->setText(indicators::chipLabel(on, *m_spec, indicators::chosenLeads(prefs, m_indicator.code, *m_spec),
+                                             [](const QString& key) { return i18n::text(key); }));
+    const QString title = i18n::text(on ? QStringLiteral("fwd.hideTitle") : QStringLiteral("fwd.showTitle"),
+                                     {{QStringLiteral("name"), m_indicator.name}});
+    m_forward->setToolTip(title);
+    m_forward->setAccessibleName(title);
+    const widgets::DesignTokens& tokens = widgets::activeTokens();
+    const bool magnified = model.magnifierCode == m_indicator.code;
+    m_magnifier->setVisible(visible);
+    m_magnifier->setChecked(magnified);
+    m_magnifier->setIcon(QIcon(
+        widgets::svgPixmap(kMagnifierSvg, magnified ? tokens.accentText : tokens.text2, 14, devicePixelRatioF())));
+    m_chooser->setVisible(on && visible);
+    if (on && visible)
+        m_chooser->refresh(model);
+}
+
+void IndicatorRow::enterEvent(QEnterEvent* event)
+{
+    emit m_editor.codePointed(m_indicator.code);
+    QWidget::enterEvent(event);
+}
+
+void IndicatorRow::leaveEvent(QEvent* event)
+{
+    emit m_editor.codeLeft(m_indicator.code);
+    QWidget::leaveEvent(event);
+}
+
+bool IndicatorRow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The keyboard's row focuses the code as pointing does.
+    if (watched == m_button && event->type() == QEvent::FocusIn)
+        emit m_editor.codePointed(m_indicator.code);
+    else if (watched == m_button && event->type() == QEvent::FocusOut)
+        emit m_editor.codeLeft(m_indicator.code);
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace talvo::panel

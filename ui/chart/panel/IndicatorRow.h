@@ -1,0 +1,78 @@
+#pragma once
+// One indicator in the panel: the eye mark, its sample, name and current value (a click shows or
+// hides it), and, for a predicting indicator with forward lines in the plan, the "+k" button, the
+// magnifier button and the lead chooser below.
+
+#include "ui/chart/panel/PanelModel.h"
+#include "ui/indicators/ForwardSpec.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <optional>
+
+class QToolButton;
+
+namespace talvo::panel {
+
+class ArrowNavigation;
+class LeadChooser;
+
+// The clickable part of a row: eye, sample, name and value.
+class IndicatorRowButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    IndicatorRowButton(indicators::ChartIndicator indicator, QWidget* parent);
+
+    void show(bool visible, const QString& value, bool focused);
+    bool shownVisible() const { return m_visible; }
+    QString valueText() const { return m_value; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void retitle();
+
+    indicators::ChartIndicator m_indicator;
+    bool m_visible = false;
+    bool m_focused = false;
+    QString m_value;
+};
+
+class IndicatorRow final : public QWidget {
+    Q_OBJECT
+public:
+    IndicatorRow(const indicators::ChartIndicator& indicator, PanelEditor& editor, ArrowNavigation& navigation,
+                 QWidget* parent);
+
+    void refresh(const PanelModel& model);
+    const QString& code() const { return m_indicator.code; }
+    IndicatorRowButton* button() const { return m_button; }
+    QToolButton* forwardButton() const { return m_forward; }
+    QToolButton* magnifierButton() const { return m_magnifier; }
+    LeadChooser* chooser() const { return m_chooser; }
+
+    // Whether a row of this indicator carries forward controls under `access`.
+    static bool hasForwardControls(const indicators::ChartIndicator& indicator,
+                                   const indicators::ForwardAccess& access);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    indicators::ChartIndicator m_indicator;
+    std::optional<indicators::ForwardSpec> m_spec;
+    PanelEditor& m_editor;
+    IndicatorRowButton* m_button;
+    QToolButton* m_forward = nullptr;
+    QToolButton* m_magnifier = nullptr;
+    LeadChooser* m_chooser = nullptr;
+};
+
+} // namespace talvo::panel
