@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -43,10 +44,10 @@ market::HeatLayer syntheticLayer(quint32 seed, int columns = kColumns)
         column.ask.assign(kRows, 0);
         for (int r = 0; r < kRows; ++r) {
             const double near = std::exp(-std::abs(r - mid) / 60.0);
-            double quantity = random.generateDouble() < 0.15 + 0.8 * near ? random.generateDouble() * 40 * near : 0;
+            double quantity = random.generateDouble() < 0.15 + 0.8 * near ? random.generateDouble() * 120 * near : 0;
             for (const int wall : walls) {
                 if (r == wall && (c / 40) % 3 != 2)
-                    quantity += 150 + random.bounded(100);
+                    quantity += 60 + random.bounded(200);
             }
             (r < mid ? column.bid : column.ask)[std::size_t(r)] = quantity;
         }
@@ -98,7 +99,8 @@ heatmap::HeatTheme themeOf(bool dark)
     return heatmap::heatThemeOf(tokens, dark, stops);
 }
 
-double paintMs(heatmap::HeatmapPainter& painter, QImage& target, const canvas::PaneGeometry& geometry)
+// The canvas caches each pane in a QPixmap, so that is what the painter draws into here too.
+double paintMs(heatmap::HeatmapPainter& painter, QPixmap& target, const canvas::PaneGeometry& geometry)
 {
     QElapsedTimer timer;
     timer.start();
@@ -112,7 +114,7 @@ void benchRatio(double ratio)
 {
     Pane pane(ratio);
     const canvas::PaneGeometry geometry = pane.geometry();
-    QImage target(geometry.bitmapSize(), QImage::Format_ARGB32_Premultiplied);
+    QPixmap target(geometry.bitmapSize());
     target.fill(QColor(20, 22, 26));
     heatmap::HeatmapPainter painter;
     painter.setTheme(themeOf(true));
@@ -147,7 +149,7 @@ void benchDense()
     // 2000 columns on the pane: several columns share each device pixel column.
     Pane pane(1, 2000);
     const canvas::PaneGeometry geometry = pane.geometry();
-    QImage target(geometry.bitmapSize(), QImage::Format_ARGB32_Premultiplied);
+    QPixmap target(geometry.bitmapSize());
     target.fill(QColor(20, 22, 26));
     heatmap::HeatmapPainter painter;
     painter.setTheme(themeOf(true));

@@ -45,7 +45,10 @@ void paintSide(QPainter& painter, const MergedColumn& column, const std::vector<
 double depthScaleOf(const MergedColumn& column, std::vector<double>& samples)
 {
     samples.clear();
-    const std::size_t stride = sampleStride(column.bid.size() + column.ask.size());
+    const auto isPositive = [](double quantity) { return quantity > 0; };
+    const std::size_t stride =
+        sampleStride(std::size_t(std::count_if(column.bid.begin(), column.bid.end(), isPositive) +
+                                 std::count_if(column.ask.begin(), column.ask.end(), isPositive)));
     std::size_t position = 0;
     for (const std::vector<double>* side : {&column.bid, &column.ask}) {
         for (const double quantity : *side) {
