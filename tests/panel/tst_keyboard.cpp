@@ -207,11 +207,12 @@ private slots:
             f.panel->setForwardErrors({{"DEMA-1a", {{1, 12.5, 4}, {2, 20.25, 4}, {3, std::nullopt, 0}}}});
             f.panel->resize(f.panel->width(), 3000);
             f.panel->show();
-            QTest::qWait(20);
+            QWidget* row = f.panel->findChild<QWidget*>("indicator:DEMA-1a");
+            QTRY_VERIFY2(row->height() > 100, qPrintable(QString::number(row->height())));
             const QString base = folder + QLatin1Char('/') + QString::fromLatin1(shot.name);
             QVERIFY(f.panel->findChild<QScrollArea*>()->widget()->grab().save(base + QStringLiteral("-full.png")));
             f.panel->resize(f.panel->width(), 900);
-            QTest::qWait(20);
+            QTest::qWait(50);
             QVERIFY(f.panel->grab().save(base + QStringLiteral(".png")));
         }
         i18n::setLocale(QStringLiteral("en"));

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kRowHeightPx = 26;
 constexpr int kEyeSizePx = 14;
-constexpr int kSideButtonPx = 26;
+constexpr int kSideButtonPx = 24;
 
 const QString kEyeSvg = QStringLiteral(
     R"(<path d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z" fill="none" stroke="currentColor" stroke-width="2"/>)"
@@ -36,8 +36,12 @@ QToolButton* makeSideButton(QWidget* parent)
     button->setCheckable(true);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setObjectName(QStringLiteral("panelSideButton"));
+    button->setProperty("panelRole", QStringLiteral("side"));
     button->setFixedHeight(kSideButtonPx - 4);
+    // Keeps the "+k" buttons of a group in one column when a hidden row has no magnifier.
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
     return button;
 }
 
@@ -89,26 +93,30 @@ void IndicatorRowButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box, 4, 4);
     }
     const qreal mid = box.center().y();
-    qreal x = 6;
+    qreal x = 4;
     const QPixmap eye = widgets::svgPixmap(m_visible ? kEyeSvg : kEyeOffSvg, m_visible ? tokens.text2 : tokens.muted,
                                            kEyeSizePx, devicePixelRatioF());
     painter.drawPixmap(QPointF(x, mid - kEyeSizePx / 2.0), eye);
-    x += kEyeSizePx + 8;
+    x += kEyeSizePx + 6;
 
     QFont font = painter.font();
     font.setPixelSize(12);
     painter.setFont(font);
     painter.setOpacity(m_visible ? 1.0 : 0.45);
-    x += paintPanelSample(painter, x, mid, m_indicator, {tokens.up, tokens.down}) + 8;
+    x += paintPanelSample(painter, x, mid, m_indicator, {tokens.up, tokens.down}) + 6;
 
-    const QFontMetricsF metrics(font);
-    const qreal valueWidth = metrics.horizontalAdvance(m_value);
-    const qreal right = box.right() - 6;
+    QFont valueFont = font;
+    valueFont.setPixelSize(11);
+    const qreal valueWidth = QFontMetricsF(valueFont).horizontalAdvance(m_value);
+    const qreal right = box.right() - 4;
+    painter.setFont(valueFont);
     painter.setPen(m_visible ? tokens.text2 : tokens.muted);
     painter.drawText(QRectF(right - valueWidth, box.top(), valueWidth, box.height()), Qt::AlignVCenter | Qt::AlignRight,
                      m_value);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
     painter.setPen(m_visible ? tokens.text : tokens.muted);
-    const qreal nameWidth = std::max<qreal>(0, right - valueWidth - 8 - x);
+    const qreal nameWidth = std::max<qreal>(0, right - valueWidth - 6 - x);
     painter.drawText(QRectF(x, box.top(), nameWidth, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      metrics.elidedText(m_indicator.name, Qt::ElideRight, nameWidth));
 }
@@ -145,7 +153,7 @@ IndicatorRow::IndicatorRow(const indicators::ChartIndicator& indicator, PanelEdi
     layout->setSpacing(0);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(4);
+    top->setSpacing(3);
     top->addWidget(m_button, 1);
     m_button->setObjectName(QStringLiteral("row:") + indicator.code);
     navigation.addRow(m_button);

@@ -26,10 +26,10 @@ QLabel#panelHint { color: @muted; font-size: 12px; }
 QLabel#panelWarning { color: @warn; font-size: 12px; }
 QLabel#panelValue, QLabel#panelTick { color: @text2; font-size: 11px; }
 QFrame#panelSeparator { background: @border; min-height: 1px; max-height: 1px; border: none; }
-QToolButton#panelSideButton { padding: 0 4px; min-height: 0; font-size: 11px; color: @text2; background: transparent; border: 1px solid @border; }
-QToolButton#panelSideButton:hover { background: @hover; }
-QToolButton#panelSideButton:checked { color: @accentText; background: @accentSubtle; border-color: @accentText; font-weight: 600; }
-QToolButton#panelSideButton:focus { border-color: @accentText; }
+QToolButton[panelRole="side"] { padding: 0 4px; min-height: 0; min-width: 14px; font-size: 11px; color: @text2; background: transparent; border: 1px solid @border; }
+QToolButton[panelRole="side"]:hover { background: @hover; }
+QToolButton[panelRole="side"]:checked { color: @accentText; background: @accentSubtle; border-color: @accentText; font-weight: 600; }
+QToolButton[panelRole="side"]:focus { border-color: @accentText; }
 QToolButton#panelCollapse { padding: 0; min-height: 0; min-width: 24px; max-width: 24px; min-height: 24px; max-height: 24px; }
 QPushButton#panelLink { padding: 0 3px; min-height: 18px; color: @accentText; font-size: 11px; background: transparent; border: 1px solid transparent; }
 QPushButton#panelLink:hover { background: @hover; }

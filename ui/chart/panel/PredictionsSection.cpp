@@ -69,8 +69,8 @@ PredictionsSection::PredictionsSection(PanelEditor& editor, QWidget* parent)
             [this](bool on) { m_editor.changeSettings([on](indicators::ChartSettings& s) { s.showFuture = on; }); });
     layout->addWidget(m_showFuture);
 
-    auto* band = new QHBoxLayout;
-    band->setSpacing(8);
+    auto* band = new QVBoxLayout;
+    band->setSpacing(4);
     widgets::bindText(m_futureBandLabel, widgets::catalogText(QStringLiteral("panel.futureBand")),
                       [this](const QString& text) { m_futureBandLabel->setText(text); });
     widgets::bindText(m_futureBandLabel, widgets::catalogText(QStringLiteral("panel.futureBandTitle")),
@@ -88,7 +88,7 @@ PredictionsSection::PredictionsSection(PanelEditor& editor, QWidget* parent)
     });
     connect(m_futureBand, &widgets::SegmentedControl::activated, this,
             [this](const QString& id) { m_editor.setFutureBand(futureBandFromId(id)); });
-    band->addWidget(m_futureBandLabel, 1);
+    band->addWidget(m_futureBandLabel);
     band->addWidget(m_futureBand);
     layout->addLayout(band);
 
@@ -105,7 +105,8 @@ PredictionsSection::PredictionsSection(PanelEditor& editor, QWidget* parent)
     auto* drawAt = new QVBoxLayout(m_drawAtBlock);
     drawAt->setContentsMargins(0, 0, 0, 0);
     drawAt->setSpacing(4);
-    auto* drawAtHead = new QHBoxLayout;
+    auto* drawAtHead = new QVBoxLayout;
+    drawAtHead->setSpacing(4);
     auto* drawAtLabel = new QLabel(m_drawAtBlock);
     widgets::bindText(drawAtLabel, widgets::catalogText(QStringLiteral("fwd.drawAt")),
                       [drawAtLabel](const QString& text) { drawAtLabel->setText(text); });
@@ -124,7 +125,7 @@ PredictionsSection::PredictionsSection(PanelEditor& editor, QWidget* parent)
         const indicators::DrawAt at = indicators::drawAtFromId(id);
         m_editor.changeSettings([at](indicators::ChartSettings& s) { s.forward.at = at; });
     });
-    drawAtHead->addWidget(drawAtLabel, 1);
+    drawAtHead->addWidget(drawAtLabel);
     drawAtHead->addWidget(m_drawAt);
     drawAt->addLayout(drawAtHead);
     drawAt->addWidget(m_note);
