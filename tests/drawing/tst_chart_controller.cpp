@@ -22,6 +22,10 @@ struct Fixture final {
         ChartCallbacks callbacks;
         callbacks.onLayout = [this](const std::vector<PaneBox>& boxes, int) { layouts.push_back(boxes); };
         callbacks.onForwardClick = [this](const QString& code) { forwardClicks.push_back(code); };
+        callbacks.onView = [this](const view::ChartView& view, bool nowOnScreen) {
+            views.emplace_back(view, nowOnScreen);
+        };
+        callbacks.onUserMove = [this](VisibleTimes) { ++userMoves; };
         controller = std::make_unique<ChartController>(&host, timers, callbacks);
         controller->setTheme(chartThemeOf(widgets::designTokens(widgets::ThemeName::Dark), widgets::ThemeName::Dark),
                              QStringLiteral("dark"));
@@ -63,6 +67,8 @@ struct Fixture final {
     std::unique_ptr<ChartController> controller;
     std::vector<std::vector<PaneBox>> layouts;
     std::vector<QString> forwardClicks;
+    std::vector<std::pair<view::ChartView, bool>> views;
+    int userMoves = 0;
 };
 
 const QString kDema = QStringLiteral("DEMA-1a");
@@ -256,6 +262,49 @@ private slots:
         QCOMPARE(boxes.front().id, QStringLiteral("price"));
         for (std::size_t i = 1; i < boxes.size(); ++i)
             QVERIFY(boxes[i].top >= boxes[i - 1].top + boxes[i - 1].height);
+    }
+
+    void viewAdoptedAndUserMoves()
+    {
+        Fixture f;
+        const view::ChartView wide{3, 10, 0.2};
+        f.controller->setView({wide, view::defaultView(market::TimeFrame::H1), QStringLiteral("a"), std::nullopt});
+        canvas::ChartCanvas& canvas = *f.controller->canvas();
+        QCOMPARE(canvas.model().timeScale().barSpacing(), 3.0);
+        QCOMPARE(canvas.model().pane(0).priceScale.topMargin(), 0.2);
+        // A drag on the plot is the user's: the view is reported and kept.
+        const QPoint start(400, 200);
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, start);
+        QTest::mouseMove(&canvas, start + QPoint(60, 0));
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, start + QPoint(60, 0));
+        QVERIFY(f.userMoves > 0);
+        QVERIFY(!f.views.empty());
+        QCOMPARE(f.views.back().first.barSpacing, 3.0);
+        const double scrolled = canvas.model().timeScale().rightOffset();
+        QVERIFY(scrolled != 10.0);
+        // The same key again and a data update keep the user's view, and are not user moves.
+        const int moves = f.userMoves;
+        f.controller->setView({wide, view::defaultView(market::TimeFrame::H1), QStringLiteral("a"), std::nullopt});
+        f.controller->setStore(&f.data.store, f.data.future);
+        QCOMPARE(canvas.model().timeScale().rightOffset(), scrolled);
+        QCOMPARE(f.userMoves, moves);
+        // A new key adopts the page's view.
+        f.controller->setView({wide, view::defaultView(market::TimeFrame::H1), QStringLiteral("b"), std::nullopt});
+        QVERIFY(canvas.model().timeScale().rightOffset() != scrolled);
+        // Zoom to now reports with the now candle on screen.
+        f.controller->zoomToNow();
+        QVERIFY(f.views.back().second);
+    }
+
+    void exchangeRowOnlyWithZone()
+    {
+        Fixture f;
+        QVERIFY(f.controller->exchangeStrip()->isHidden());
+        f.controller->setExchangeZone(QStringLiteral("America/New_York"));
+        QVERIFY(!f.controller->exchangeStrip()->isHidden());
+        QVERIFY(!f.controller->exchangeStrip()->row().labels.empty());
+        f.controller->setExchangeZone(std::nullopt);
+        QVERIFY(f.controller->exchangeStrip()->isHidden());
     }
 
     void hitTestsLines()

@@ -6,6 +6,7 @@
 #include "bench/chart/ChartFixture.h"
 #include "ui/core/QtTimers.h"
 #include "ui/drawing/ChartController.h"
+#include "ui/drawing/view/ChartView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,21 +51,29 @@ int runChart(QApplication& app, const QCommandLineParser& parser, const QString&
         controller.setVisibility(fixture.visibility);
         controller.setSceneMarks(fixture.marks);
         controller.setForward(fixture.wants, QStringLiteral("fwd"));
+        const view::ChartView hourView = view::defaultView(market::TimeFrame::H1);
+        controller.setView({hourView, hourView, QStringLiteral("H1"), std::nullopt});
+        controller.setTimeZone(parser.value(QStringLiteral("tz")));
+        if (parser.isSet(QStringLiteral("exchange")))
+            controller.setExchangeZone(parser.value(QStringLiteral("exchange")));
         controller.setStore(&fixture.store, fixture.future);
         controller.setFocus(parser.value(QStringLiteral("focus")).isEmpty()
                                 ? std::nullopt
                                 : std::optional<QString>(parser.value(QStringLiteral("focus"))));
         host.show();
         ChartCanvas& canvas = *controller.canvas();
-        canvas.resize(host.size());
-        canvas.setBarSpacing(parser.value(QStringLiteral("spacing")).toDouble());
+        if (parser.isSet(QStringLiteral("spacing")))
+            canvas.setBarSpacing(parser.value(QStringLiteral("spacing")).toDouble());
         if (shotsDir.isEmpty())
             return app.exec();
+        QCoreApplication::processEvents();
         canvas.setCrosshairPosition(QPointF(900, 300));
         const QDir dir(shotsDir);
         for (const double ratio : {1.0, 2.0}) {
             const QString name = QStringLiteral("chart-%1-x%2.png").arg(widgets::themeNameText(theme)).arg(ratio);
-            if (!saveShot(canvas, ratio, dir, name))
+            // The whole host (with the exchange row) at ratio 1; the canvas alone at 2.
+            const bool saved = ratio == 1.0 ? host.grab().save(dir.filePath(name)) : saveShot(canvas, ratio, dir, name);
+            if (!saved)
                 return 1;
         }
     }
@@ -90,7 +99,12 @@ int main(int argc, char** argv)
     const QCommandLineOption chart(QStringLiteral("chart"), QStringLiteral("Show the TALVO chart."));
     const QCommandLineOption focus(QStringLiteral("focus"), QStringLiteral("Focus an indicator code (with --chart)."),
                                    QStringLiteral("code"));
-    parser.addOptions({shots, bars, spacing, lines, chart, focus});
+    const QCommandLineOption zone(QStringLiteral("tz"), QStringLiteral("The user's time zone (with --chart)."),
+                                  QStringLiteral("zone"), QStringLiteral("Europe/Budapest"));
+    const QCommandLineOption exchange(QStringLiteral("exchange"),
+                                      QStringLiteral("Show the exchange-time row for a zone (with --chart)."),
+                                      QStringLiteral("zone"));
+    parser.addOptions({shots, bars, spacing, lines, chart, focus, zone, exchange});
     parser.process(app);
     if (parser.isSet(chart))
         return runChart(app, parser, parser.value(shots), parser.value(bars).toInt());

@@ -1,12 +1,16 @@
 #include "ui/drawing/ChartController.h"
 
 #include "ui/drawing/ScenePrimitives.h"
+#include "ui/drawing/view/ExchangeTimeRow.h"
+#include "ui/drawing/view/ViewMechanics.h"
+#include "ui/drawing/view/ZoneTimeLabels.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/Numbers.h"
 #include "ui/indicators/ForwardSpec.h"
 #include "ui/indicators/OscLayout.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,20 +38,24 @@ ChartController::ChartController(QWidget* host, core::Timers& timers, ChartCallb
     , host_(host)
     , timers_(timers)
     , callbacks_(std::move(callbacks))
-    , hoverGrace_(timers, [this](const std::optional<QString>& key) {
-        if (callbacks_.onFocusLine)
-            callbacks_.onFocusLine(key);
-    })
+    , hoverGrace_(timers,
+                  [this](const std::optional<QString>& key) {
+                      if (callbacks_.onFocusLine)
+                          callbacks_.onFocusLine(key);
+                  })
+    , fitter_(
+          timers, [this] { fitNow(); }, [this] { reportLayout(); })
+    , userMoves_(timers)
 {
     if (!host->layout()) {
         auto* layout = new QVBoxLayout(host);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
     }
 }
 
 ChartController::~ChartController()
 {
-    timers_.cancel(layoutTimer_);
     destroyChart();
 }
 
@@ -192,7 +200,32 @@ void ChartController::setPaneAsk(const PaneAsk& ask)
     if (ask == paneAsk_)
         return;
     paneAsk_ = ask;
-    fitPanes();
+    if (canvas_)
+        fitter_.onPaneAskChanged(ask);
+}
+
+void ChartController::setView(const ViewInputs& inputs)
+{
+    viewInputs_ = inputs;
+    if (adoption_.adopt(inputs.viewKey, inputs.view))
+        applyView();
+}
+
+void ChartController::setTimeZone(const QString& ianaName)
+{
+    if (ianaName == timeZone_)
+        return;
+    timeZone_ = ianaName;
+    if (canvas_)
+        canvas_->setTimeLabelFormatter(std::make_shared<view::ZoneTimeLabels>(timeZone_));
+}
+
+void ChartController::setExchangeZone(const std::optional<QString>& ianaName)
+{
+    if (ianaName == exchangeZone_)
+        return;
+    exchangeZone_ = ianaName;
+    updateExchangeRow();
 }
 
 void ChartController::rebuild()
@@ -216,8 +249,10 @@ void ChartController::destroyChart()
     futureSeries_ = nullptr;
     scene_.candles = nullptr;
     stripped_.clear();
+    paneLayout_ = {};
     boxes_.clear();
     builtKey_.clear();
+    delete exchangeStrip_.data();
     delete canvas_.data();
 }
 
@@ -284,8 +319,25 @@ void ChartController::buildChart()
     connect(canvas_, &canvas::ChartCanvas::crosshairLeft, this, &ChartController::crosshairLeft);
     connect(canvas_, &canvas::ChartCanvas::visibleRangeChanged, this, &ChartController::visibleRangeChanged);
     connect(canvas_, &canvas::ChartCanvas::clicked, this, &ChartController::clicked);
-    connect(canvas_, &canvas::ChartCanvas::released, this, [this] { fitPanes(); });
+    connect(canvas_, &canvas::ChartCanvas::doubleClicked, this, &ChartController::doubleClicked);
+    connect(canvas_, &canvas::ChartCanvas::released, this, [this] { fitter_.onPointerReleased(); });
+    connect(canvas_, &canvas::ChartCanvas::timeTicksChanged, this, &ChartController::updateExchangeRow);
+    connect(canvas_, &canvas::ChartCanvas::layoutChanged, this, &ChartController::updateExchangeRow);
+    canvas_->setTimeLabelFormatter(std::make_shared<view::ZoneTimeLabels>(timeZone_));
     canvas_->installEventFilter(this);
+
+    exchangeStrip_ = new view::ExchangeTimeStrip(host_);
+    exchangeStrip_->setObjectName(QStringLiteral("exchangeTime"));
+    view::ExchangeStripStyle stripStyle;
+    stripStyle.background = theme_->surface;
+    stripStyle.text = theme_->text2;
+    stripStyle.border = theme_->border;
+    stripStyle.cursorBackground = theme_->hover;
+    stripStyle.cursorText = canvasStyleOf(*theme_).crosshairLabelText;
+    stripStyle.font = canvasStyleOf(*theme_).axisFont;
+    exchangeStrip_->setStripStyle(stripStyle);
+    exchangeStrip_->setVisible(false);
+    host_->layout()->addWidget(exchangeStrip_);
 
     zoomButton_ = new QToolButton(canvas_);
     zoomButton_->setObjectName(QStringLiteral("zoomNow"));
@@ -375,7 +427,8 @@ void ChartController::applyAll()
     applyEmphasis();
     rebuildForwardLines();
     applyData();
-    fitPanes();
+    updateExchangeRow();
+    fitter_.onBuilt();
 }
 
 std::optional<QString> ChartController::codeOfSeries(canvas::SeriesId id) const
@@ -427,8 +480,11 @@ bool ChartController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == canvas_ && event->type() == QEvent::Resize) {
         updateZoomButton();
-        fitPanes();
+        fitter_.onResized();
+        applyView();
     }
+    if (watched == canvas_ && pointerEvent(event))
+        return true;
     return QObject::eventFilter(watched, event);
 }
 

@@ -11,6 +11,11 @@
 #include "ui/drawing/HoverGrace.h"
 #include "ui/drawing/IndicatorLines.h"
 #include "ui/drawing/canvas/ChartCanvas.h"
+#include "ui/drawing/view/AxisGestures.h"
+#include "ui/drawing/view/ExchangeTimeStrip.h"
+#include "ui/drawing/view/PaneFitter.h"
+#include "ui/drawing/view/UserMoves.h"
+#include "ui/drawing/view/ViewAdoption.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,15 +52,25 @@ public:
     void setForward(const market::ForwardWants& wants, const QString& changeKey);
     void setForwardFocus(const std::optional<QString>& lineKey);
     void setPaneAsk(const PaneAsk& ask);
+    // The view to show; adopted (and applied) when its key changes.
+    void setView(const ViewInputs& inputs);
+    // The user's zone for the time axis, and the exchange's zone for the row under it (none hides it).
+    void setTimeZone(const QString& ianaName);
+    void setExchangeZone(const std::optional<QString>& ianaName);
 
-    // Brings the newest candles and the future into view.
+    // Brings the newest candles and the future into view (the zoom-to-now button).
     void zoomToNow();
+    // The double clicks on the axes: each restores its part of the default view.
+    void resetTimeAxis();
+    void resetPriceAxis();
 
     canvas::ChartCanvas* canvas() const { return canvas_; }
     const ChartScene& scene() const { return scene_; }
     // Which indicator a series belongs to.
     std::optional<QString> codeOfSeries(canvas::SeriesId id) const;
     const std::vector<PaneBox>& paneBoxes() const { return boxes_; }
+    const view::PaneLayout& paneLayout() const { return paneLayout_; }
+    view::ExchangeTimeStrip* exchangeStrip() const { return exchangeStrip_; }
     bool isBuilt() const { return canvas_ != nullptr; }
 
     // Hit-testing at a point of the canvas (widget coordinates), as a pointer move would.
@@ -84,9 +99,14 @@ private:
     void applyEmphasis();
     void applyValueLabels();
     void redrawPrimitives();
-    void fitPanes();
-    void scheduleLayoutReport();
+    void fitNow();
     void reportLayout();
+    void applyView();
+    void adoptUserView(const view::ChartView& view, bool nowOnScreen);
+    std::optional<int> nowIndex() const;
+    double plotWidth() const;
+    void updateExchangeRow();
+    bool pointerEvent(QEvent* event);
     void updateZoomButton();
     int paneIndexOf(const QString& paneId) const;
     bool paneStripped(int pane) const;
@@ -96,6 +116,7 @@ private:
     void crosshairLeft();
     void visibleRangeChanged(canvas::LogicalRange range);
     void clicked(const canvas::HitInfo& hit);
+    void doubleClicked(const canvas::HitInfo& hit);
 
     QPointer<QWidget> host_;
     core::Timers& timers_;
@@ -117,6 +138,9 @@ private:
     market::ForwardWants forwardWants_;
     QString forwardKey_;
     PaneAsk paneAsk_;
+    ViewInputs viewInputs_;
+    QString timeZone_ = QStringLiteral("UTC");
+    std::optional<QString> exchangeZone_;
 
     // The built chart.
     QPointer<canvas::ChartCanvas> canvas_;
@@ -131,11 +155,16 @@ private:
     std::shared_ptr<BackdropPrimitive> priceBackdrop_;
     std::shared_ptr<canvas::CanvasPrimitive> heatmapPainter_;
     std::vector<std::shared_ptr<canvas::CanvasPrimitive>> primitives_;
+    QPointer<view::ExchangeTimeStrip> exchangeStrip_;
     std::set<int> stripped_;
+    view::PaneLayout paneLayout_;
+    int relieved_ = 0;
     std::vector<PaneBox> boxes_;
-    core::TimerId layoutTimer_ = 0;
+    view::PaneFitter fitter_;
+    view::ViewAdoption adoption_;
+    view::UserMoves userMoves_;
+    view::PriceAxisDrag priceDrag_;
     ChartScene scene_;
-    bool applyingView_ = false;
     bool needHistoryReported_ = false;
 };
 

@@ -1,5 +1,5 @@
 // The data side of ChartController: series data, the forming candle, visibility, guides, markers,
-// forward lines, emphasis, pane fitting and the layout report.
+// forward lines and emphasis.
 
 #include "ui/drawing/ChartController.h"
 #include "ui/indicators/ForwardSpec.h"
@@ -11,8 +11,6 @@ namespace talvo::drawing {
 namespace {
 
 constexpr double kVolumeAlpha = 0.28;
-constexpr qint64 kDisplayFrameMs = 16;
-constexpr int kStripHeightPx = 22;
 // A synthetic candle shows only its wick: a transparent colour that is not 0 (0 means the default).
 constexpr QRgb kTransparent = 0x00010101;
 
@@ -65,7 +63,7 @@ void ChartController::applyData()
         future.push_back({time, std::numeric_limits<double>::quiet_NaN()});
         scene_.times.push_back(time);
     }
-    applyingView_ = true;
+    auto own = userMoves_.ownChange();
     candles_->setData(std::move(candles));
     volume_->setData(std::move(volume));
     futureSeries_->setData(std::move(future));
@@ -79,9 +77,9 @@ void ChartController::applyData()
         lines->setData(series);
     }
     applyForming();
-    applyingView_ = false;
     recomputeVisibility();
     updateZoomButton();
+    applyView();
 }
 
 void ChartController::applyForming()
@@ -259,63 +257,6 @@ void ChartController::redrawPrimitives()
 {
     if (canvas_)
         canvas_->model().invalidate(canvas::RedrawLevel::Full);
-}
-
-void ChartController::fitPanes()
-{
-    if (!canvas_ || !composition_)
-        return;
-    // Collapsed panes become strips; the rest share the height by their stretch.
-    std::set<int> stripped;
-    for (int pane = 1; pane < composition_->panes.size(); ++pane)
-        if (paneAsk_.collapsed.contains(composition_->panes[pane].id) && !paneAsk_.force)
-            stripped.insert(pane);
-    canvas::ChartModel& model = canvas_->model();
-    for (int pane = 0; pane < composition_->panes.size(); ++pane) {
-        const bool strip = stripped.contains(pane);
-        model.setPaneHeightWeight(pane, strip ? 0.0001 : composition_->panes[pane].stretch);
-        if (strip)
-            model.setPaneHeight(pane, kStripHeightPx);
-        model.priceScale(pane).setLabelsVisible(!strip);
-    }
-    if (stripped != stripped_) {
-        stripped_ = std::move(stripped);
-        recomputeVisibility();
-    }
-    scheduleLayoutReport();
-}
-
-void ChartController::scheduleLayoutReport()
-{
-    timers_.cancel(layoutTimer_);
-    layoutTimer_ = timers_.once(kDisplayFrameMs, [this] {
-        layoutTimer_ = timers_.once(kDisplayFrameMs, [this] {
-            layoutTimer_ = 0;
-            reportLayout();
-        });
-    });
-}
-
-void ChartController::reportLayout()
-{
-    if (!canvas_ || !composition_)
-        return;
-    const canvas::CanvasLayout& layout = canvas_->canvasLayout();
-    boxes_.clear();
-    for (int pane = 0; pane < composition_->panes.size() && pane < int(layout.panes.size()); ++pane) {
-        const QRect& rect = layout.panes[std::size_t(pane)];
-        boxes_.push_back({composition_->panes[pane].id, rect.top(), rect.height(),
-                          paneStripped(pane) ? PaneState::Strip : PaneState::Open});
-    }
-    if (callbacks_.onLayout)
-        callbacks_.onLayout(boxes_, 0);
-}
-
-void ChartController::zoomToNow()
-{
-    if (!canvas_ || candles_->size() == 0)
-        return;
-    canvas_->resetTimeScale();
 }
 
 } // namespace talvo::drawing

@@ -1,20 +1,21 @@
 // The pointer side of ChartController: hover and focus of lines, forward-line hits and clicks,
-// and the reports of the visible range.
+// and the pointer's gestures on the axes.
 
 #include "ui/drawing/ChartController.h"
 #include "ui/drawing/LineHitTest.h"
 #include "ui/drawing/ScenePrimitives.h"
+#include "ui/drawing/view/ExchangeTimeRow.h"
+#include "ui/drawing/view/ViewMechanics.h"
 #include "ui/indicators/ForwardSpec.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 
 #include <cmath>
 
 namespace talvo::drawing {
 
 namespace {
-
-constexpr double kNeedHistoryBars = 15;
 
 std::optional<QPointF> seriesPoint(const canvas::Series& series, const canvas::PaneGeometry& geometry,
                                    const canvas::ChartModel& model, int index)
@@ -120,6 +121,13 @@ void ChartController::crosshairMoved(const canvas::CrosshairInfo& info)
             key = forwardHit;
     }
     hoverGrace_.set(key);
+    if (!forwardHit && view::priceAxisAt(canvas_->canvasLayout(), hit.point))
+        canvas_->setCursor(Qt::SizeVerCursor);
+    if (exchangeStrip_ && exchangeZone_) {
+        const auto text =
+            inPlot ? view::exchangeCursorText(hit.time, hit.point.x(), int(plotWidth()), *exchangeZone_) : std::nullopt;
+        exchangeStrip_->setCursorLabel(text, hit.point.x());
+    }
     if (!callbacks_.onHover)
         return;
     if (!inPlot || !hit.time || hit.pane < 0 || !composition_ || hit.pane >= composition_->panes.size()) {
@@ -131,9 +139,58 @@ void ChartController::crosshairMoved(const canvas::CrosshairInfo& info)
 
 void ChartController::crosshairLeft()
 {
+    if (exchangeStrip_)
+        exchangeStrip_->setCursorLabel(std::nullopt, 0);
     hoverGrace_.set(std::nullopt);
     if (callbacks_.onHover)
         callbacks_.onHover(std::nullopt);
+}
+
+bool ChartController::pointerEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        userMoves_.gesture();
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        userMoves_.setButtonHeld(true);
+        const double margin = canvas_->model().pane(0).priceScale.topMargin();
+        // A drag on the price axis sets the room above the candles; the canvas does not see it.
+        return priceDrag_.press(canvas_->canvasLayout(), mouse->position(), margin);
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->buttons() != Qt::NoButton)
+            userMoves_.gesture();
+        if (const auto margin = priceDrag_.move(mouse->position())) {
+            view::applyMargin(*canvas_, *margin);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        userMoves_.gesture();
+        userMoves_.setButtonHeld(false);
+        if (!priceDrag_.release())
+            return false;
+        if (const auto current = view::currentViewOf(*canvas_, nowIndex()))
+            adoptUserView(*current, view::nowOnScreen(canvas_->model().timeScale().visibleLogicalRange(), nowIndex()));
+        fitter_.onPointerReleased();
+        return true;
+    }
+    case QEvent::Wheel: userMoves_.gesture(); return false;
+    default: return false;
+    }
+}
+
+void ChartController::doubleClicked(const canvas::HitInfo& hit)
+{
+    const canvas::CanvasLayout& layout = canvas_->canvasLayout();
+    if (view::onTimeAxis(layout, hit.point))
+        resetTimeAxis();
+    else if (view::priceAxisAt(layout, hit.point))
+        resetPriceAxis();
 }
 
 void ChartController::clicked(const canvas::HitInfo& hit)
@@ -142,33 +199,6 @@ void ChartController::clicked(const canvas::HitInfo& hit)
         return;
     if (const auto key = forwardLineAt(hit.point))
         callbacks_.onForwardClick(indicators::parseLineKey(key).code.value_or(*key));
-}
-
-void ChartController::visibleRangeChanged(canvas::LogicalRange range)
-{
-    if (!canvas_ || !candles_ || candles_->size() == 0)
-        return;
-    const auto& times = canvas_->model().timeScale().times();
-    if (times.empty())
-        return;
-    auto timeAt = [&](double index) {
-        const auto clamped = std::size_t(std::clamp(std::lround(index), 0L, long(times.size() - 1)));
-        return times[clamped];
-    };
-    const VisibleTimes visible{timeAt(range.from), timeAt(range.to)};
-    if (callbacks_.onVisibleTimes)
-        callbacks_.onVisibleTimes(visible);
-    if (!applyingView_ && callbacks_.onUserMove)
-        callbacks_.onUserMove(visible);
-    // The oldest loaded candle is index 0 of the axis.
-    if (range.from < kNeedHistoryBars) {
-        if (!needHistoryReported_ && callbacks_.onNeedHistory) {
-            needHistoryReported_ = true;
-            callbacks_.onNeedHistory();
-        }
-    } else {
-        needHistoryReported_ = false;
-    }
 }
 
 } // namespace talvo::drawing

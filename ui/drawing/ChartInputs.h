@@ -3,6 +3,9 @@
 // reports the controller makes back.
 
 #include "ui/drawing/ChartTheme.h"
+#include "ui/drawing/view/ChartView.h"
+#include "ui/drawing/view/PaneFitter.h"
+#include "ui/drawing/view/PaneFitting.h"
 #include "ui/indicators/ChartIndicator.h"
 #include "ui/indicators/PaneList.h"
 #include "ui/market/ChartStore.h"
@@ -54,22 +57,17 @@ struct HeatInputs final {
     double opacity = 1;
 };
 
-// The user's requests on the sub-panes: collapsed to strips, expanded (oldest first), room for all.
-struct PaneAsk final {
-    QSet<QString> collapsed;
-    QStringList pinned;
-    bool force = false;
-    bool operator==(const PaneAsk&) const = default;
-};
+// The user's requests on the sub-panes, the fitted states and the boxes reported to the page.
+using view::PaneAsk;
+using view::PaneBox;
+using view::PaneState;
 
-enum class PaneState { Open, Strip, Auto };
-
-struct PaneBox final {
-    QString id;
-    int top = 0;
-    int height = 0;
-    PaneState state = PaneState::Open;
-    bool operator==(const PaneBox&) const = default;
+// The view to show: adopted when the key changes (instrument, time frame or a reset).
+struct ViewInputs final {
+    view::ChartView view;
+    view::ChartView viewDefault;
+    QString viewKey;
+    std::optional<double> futureBand; // share of the plot width; none for automatic
 };
 
 struct HoverPoint final {
@@ -85,6 +83,7 @@ struct VisibleTimes final {
 };
 
 struct ChartCallbacks final {
+    std::function<void(const view::ChartView& view, bool nowOnScreen)> onView;
     std::function<void(const std::optional<QString>& key)> onFocusLine;
     std::function<void(const std::optional<HoverPoint>& point)> onHover;
     std::function<void(const std::vector<PaneBox>& boxes, int relieved)> onLayout;
