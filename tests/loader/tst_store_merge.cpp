@@ -66,8 +66,8 @@ private slots:
 
     void spliceKeepsOldPointsBeforeTheMergePoint()
     {
-        const Series merged =
-            spliceAt(series({{10, 1}, {20, 1}, {30, 1}}), series({{5, 2}, {20, 2}, {40, 2}}), qint64(20));
+        Series merged = series({{10, 1}, {20, 1}, {30, 1}});
+        spliceAt(merged, series({{5, 2}, {20, 2}, {40, 2}}), qint64(20));
         QCOMPARE(merged, series({{10, 1}, {20, 2}, {40, 2}}));
     }
 

@@ -270,13 +270,14 @@ void ChartLoader::finishCurrent(const ChainAttempt& attempt, int generation, con
         return;
     }
     QuietScope quiet(m_quiet, [this] { report(); });
-    std::optional<ChartStore> previous = m_state.store;
+    std::optional<ChartStore> previous = std::move(m_state.store); // set again below
+    m_state.store.reset();
     const ForwardWants wants = visibleWants(m_args);
     if (previous)
         reconcileForward(*previous, wants);
     const WindowLoad load{m_args.codes, m_args.showFuture, m_args.fan, futureLengthOf(m_args), wants};
-    ChartStore store = buildCurrentStore(previous, chartStoreKey(m_args.instrument.value_or(QString()), m_args.tf),
-                                         candles, batches, load);
+    ChartStore store = buildCurrentStore(
+        std::move(previous), chartStoreKey(m_args.instrument.value_or(QString()), m_args.tf), candles, batches, load);
     m_state.lastOkAt = m_timers.nowMs();
     m_state.error.reset();
     m_state.loading = false;

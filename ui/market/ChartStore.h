@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -49,8 +50,9 @@ struct ForwardState final {
 struct ChartStore final {
     QString key; // canonical|tf
     int epoch = 1;
-    std::vector<Bar> bars; // oldest first, no duplicate times
-    std::vector<VolumePoint> volume;
+    // Deques: an older page goes in front at the cost of the page, not of the store.
+    std::deque<Bar> bars; // oldest first, no duplicate times
+    std::deque<VolumePoint> volume;
     std::map<QString, IndicatorSeries> ind; // without `fwd`
     std::map<QString, LoadedWindow> loaded;
     std::map<QString, std::vector<SecondsRange>> cover;

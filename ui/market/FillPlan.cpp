@@ -28,21 +28,49 @@ std::vector<SecondsRange> coverUsed(const ChartStore& store, const QString& code
     return intersectCovers(cover, store.fwd->at(code).cover);
 }
 
-std::vector<Run> holesOf(const ChartStore& store, const QString& code, const std::vector<SecondsRange>& cover,
-                         size_t eligible, qint64 windowStart)
+// The runs of bars among the first `eligible` whose time no range of `cover` holds, found from
+// the gaps between the ranges, so that a long covered history costs nothing per bar. Only runs
+// that begin before `windowStart` count.
+std::vector<Run> holesOf(const ChartStore& store, const std::vector<SecondsRange>& cover, size_t eligible,
+                         qint64 windowStart)
 {
+    const auto& bars = store.bars;
+    const auto end = bars.begin() + qint64(eligible);
     std::vector<Run> runs;
-    for (size_t i = 0; i < eligible; ++i) {
-        if (isCovered(cover, store.bars[i].time))
-            continue;
-        if (!runs.empty() && runs.back().last + 1 == i)
-            runs.back().last = i;
+    const auto addRun = [&](auto first, auto last) { // [first, last)
+        if (first == last)
+            return;
+        const auto from = size_t(first - bars.begin());
+        const auto to = size_t(last - bars.begin()) - 1;
+        if (!runs.empty() && runs.back().last + 1 == from)
+            runs.back().last = to;
         else
-            runs.push_back({i, i});
+            runs.push_back({from, to});
+    };
+    auto at = bars.begin();
+    for (const SecondsRange& range : cover) {
+        if (at == end)
+            break;
+        const auto coveredFrom =
+            std::lower_bound(at, end, range.from, [](const Bar& bar, qint64 t) { return bar.time < t; });
+        addRun(at, coveredFrom);
+        at = std::upper_bound(coveredFrom, end, range.to, [](qint64 t, const Bar& bar) { return t < bar.time; });
     }
-    std::erase_if(runs, [&](const Run& run) { return store.bars[run.first].time >= windowStart; });
-    Q_UNUSED(code);
+    addRun(at, end);
+    std::erase_if(runs, [&](const Run& run) { return bars[run.first].time >= windowStart; });
     return runs;
+}
+
+// Bar indexes of a run that a planned job already asks for.
+std::vector<bool> takenBy(const ChartStore& store, const Run& run, const FillJob& job)
+{
+    std::vector<bool> taken(run.last - run.first + 1, false);
+    const auto first = store.bars.begin() + qint64(run.first);
+    const auto last = store.bars.begin() + qint64(run.last) + 1;
+    auto from = std::lower_bound(first, last, job.from, [](const Bar& bar, qint64 t) { return bar.time < t; });
+    for (; from != last && from->time <= job.to; ++from)
+        taken[size_t(from - first)] = true;
+    return taken;
 }
 
 ForwardWants wantsFor(const std::vector<LoaderCode>& codes, const ForwardWants& wants)
@@ -103,10 +131,12 @@ FillPlan planFills(const ChartStore& store, const LoaderArgs& args, const std::m
                               store.bars.begin());
             eligible = std::min(eligible, closed);
         }
-        std::vector<Run> runs = holesOf(store, code.code, coverUsed(store, code.code, wants), eligible, windowStart);
+        std::vector<Run> runs = holesOf(store, coverUsed(store, code.code, wants), eligible, windowStart);
         if (runs.empty())
             continue;
-        std::vector<bool> taken(store.bars.size(), false);
+        std::vector<std::vector<bool>> taken;
+        for (const Run& run : runs)
+            taken.emplace_back(run.last - run.first + 1, false);
         const QString signature = wantSignature(wants, code.code);
         for (const auto& [key, job] : planned) {
             if (job.epoch != store.epoch || wantSignature(job.fwd, code.code) != signature)
@@ -115,20 +145,22 @@ FillPlan planFills(const ChartStore& store, const LoaderArgs& args, const std::m
                              [&](const LoaderCode& c) { return c.code == code.code; }))
                 continue;
             bool removed = false;
-            for (const Run& run : runs) {
-                for (size_t i = run.first; i <= run.last; ++i) {
-                    if (store.bars[i].time >= job.from && store.bars[i].time <= job.to && !taken[i])
-                        removed = taken[i] = true;
+            for (size_t r = 0; r < runs.size(); ++r) {
+                const std::vector<bool> byJob = takenBy(store, runs[r], job);
+                for (size_t i = 0; i < byJob.size(); ++i) {
+                    if (byJob[i] && !taken[r][i])
+                        removed = taken[r][i] = true;
                 }
             }
             if (removed)
                 kept.insert(key);
         }
         const int cap = fillCap(code, wants);
-        for (const Run& run : runs) {
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const Run& run = runs[r];
             std::optional<size_t> start;
             for (size_t i = run.first; i <= run.last + 1; ++i) {
-                const bool open = i <= run.last && !taken[i];
+                const bool open = i <= run.last && !taken[r][i - run.first];
                 if (open && !start)
                     start = i;
                 if (!open && start) {

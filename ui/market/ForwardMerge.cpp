@@ -21,15 +21,16 @@ bool holdsOnlyWanted(const ForwardState& state, const ForwardWant& want)
     });
 }
 
-Series lineOf(const std::optional<ForwardLines>& answer, int lead)
+const Series& lineOf(const std::optional<ForwardLines>& answer, int lead)
 {
+    static const Series none;
     if (!answer)
-        return {};
+        return none;
     for (size_t i = 0; i < answer->k.size() && i < answer->lines.size(); ++i) {
         if (answer->k[i] == lead)
             return answer->lines[i];
     }
-    return {};
+    return none;
 }
 
 // The state to merge into, or null when it holds leads the want does not.
@@ -97,7 +98,7 @@ void mergeForwardWindow(ChartStore& store, const QString& code, const ForwardWan
     if (!state)
         return;
     for (int lead : state->leads)
-        state->lines[lead] = spliceAt(state->lines[lead], lineOf(answer, lead), mergePoint);
+        spliceAt(state->lines[lead], lineOf(answer, lead), mergePoint);
     addCover(state->cover, coverFrom, coverTo);
     if (answer)
         state->finalTime = answer->finalTo;

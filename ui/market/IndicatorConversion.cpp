@@ -25,7 +25,6 @@ Series seriesFrom(const QJsonValue& values, const TimeIndex& times, qint64 offse
 {
     const QJsonArray list = values.toArray();
     Series series;
-    series.reserve(size_t(list.size()));
     qint64 index = offset;
     // The hot loop of a conversion: elements are read in place, not copied out as values.
     for (const auto element : list) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -39,7 +40,8 @@ struct SeriesPoint final {
     double value = 0;
     bool operator==(const SeriesPoint&) const = default;
 };
-using Series = std::vector<SeriesPoint>;
+// A deque, so that the older points of a page go in front at the cost of the page alone.
+using Series = std::deque<SeriesPoint>;
 
 struct FanLine final {
     int age = 0; // 0 current, -1 … -5 made that many view candles earlier

@@ -5,34 +5,32 @@
 #include "ui/market/ChartStore.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 namespace talvo::market {
 
-// The old points before `mergePoint`, then the new points from it on.
-template <typename Point>
-std::vector<Point> spliceAt(const std::vector<Point>& old, const std::vector<Point>& fresh, qint64 mergePoint)
+// Keeps the points before `mergePoint` and puts the fresh points from it on after them. Only the
+// tail from the merge point is touched, so a current window costs what the window holds.
+template <typename List, typename Fresh> void spliceAt(List& list, const Fresh& fresh, qint64 mergePoint)
 {
-    std::vector<Point> out;
-    out.reserve(old.size() + fresh.size());
-    for (const Point& p : old) {
-        if (p.time < mergePoint)
-            out.push_back(p);
-    }
-    for (const Point& p : fresh) {
-        if (p.time >= mergePoint)
-            out.push_back(p);
-    }
-    return out;
+    using Point = typename List::value_type;
+    list.erase(
+        std::lower_bound(list.begin(), list.end(), mergePoint, [](const Point& p, qint64 t) { return p.time < t; }),
+        list.end());
+    std::copy_if(fresh.begin(), fresh.end(), std::back_inserter(list),
+                 [mergePoint](const Point& p) { return p.time >= mergePoint; });
 }
 
 // A fill over [from, to]: before `windowStart` the fresh points replace the old ones; from it
 // on they only add points at times that hold none. Only the part of the list inside [from, to]
-// is rebuilt; the rest stays in place.
-template <typename Point>
-void mergeFilled(std::vector<Point>& list, const std::vector<Point>& fresh, qint64 from, qint64 to, qint64 windowStart)
+// is rebuilt; the rest stays in place (a deque shifts the shorter side, so a fill at the old
+// end costs what the fill holds).
+template <typename List, typename Fresh>
+void mergeFilled(List& list, const Fresh& fresh, qint64 from, qint64 to, qint64 windowStart)
 {
+    using Point = typename List::value_type;
     const qint64 replaceTo = std::min(to, windowStart - 1);
     const auto byTime = [](const Point& p, qint64 t) { return p.time < t; };
     const auto begin = std::lower_bound(list.begin(), list.end(), from, byTime);
@@ -59,6 +57,10 @@ void mergeFilled(std::vector<Point>& list, const std::vector<Point>& fresh, qint
         } else {
             middle.push_back(*j++);
         }
+    }
+    if (qint64(middle.size()) == std::distance(begin, end)) {
+        std::copy(middle.begin(), middle.end(), begin);
+        return;
     }
     const auto at = list.erase(begin, end);
     list.insert(at, middle.begin(), middle.end());

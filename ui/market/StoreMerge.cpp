@@ -1,7 +1,6 @@
 #include "ui/market/StoreMerge.h"
 
 #include "ui/market/ForwardMerge.h"
-#include "ui/market/IndicatorConversion.h"
 #include "ui/market/SeriesMerge.h"
 
 #include <limits>
@@ -12,18 +11,30 @@ namespace {
 
 constexpr qint64 kLate = std::numeric_limits<qint64>::max();
 
-IndicatorSeries splicedSeries(const IndicatorSeries* old, const IndicatorSeries& fresh, qint64 mergePoint)
+// The fresh series spliced into the store's at `mergePoint`; the fans and last values are the
+// fresh ones. The old points stay in place, so this costs what the answer holds.
+void spliceSeries(std::map<QString, IndicatorSeries>& ind, const QString& code, const IndicatorSeries& fresh,
+                  qint64 mergePoint)
 {
-    IndicatorSeries out = fresh;
-    out.fwd.reset();
-    if (!old)
-        return out;
-    out.line = spliceAt(old->line, fresh.line, mergePoint);
-    out.upper = fresh.upper.empty() ? old->upper : spliceAt(old->upper, fresh.upper, mergePoint);
-    out.lower = fresh.lower.empty() ? old->lower : spliceAt(old->lower, fresh.lower, mergePoint);
-    out.signalPoints = spliceAt(old->signalPoints, fresh.signalPoints, mergePoint);
-    out.marks = spliceAt(old->marks, fresh.marks, mergePoint);
-    return out;
+    auto [it, created] = ind.try_emplace(code);
+    IndicatorSeries& series = it->second;
+    if (created) {
+        series = fresh;
+        series.fwd.reset();
+        return;
+    }
+    spliceAt(series.line, fresh.line, mergePoint);
+    if (!fresh.upper.empty())
+        spliceAt(series.upper, fresh.upper, mergePoint);
+    if (!fresh.lower.empty())
+        spliceAt(series.lower, fresh.lower, mergePoint);
+    spliceAt(series.signalPoints, fresh.signalPoints, mergePoint);
+    spliceAt(series.marks, fresh.marks, mergePoint);
+    series.code = fresh.code;
+    series.current = fresh.current;
+    series.older = fresh.older;
+    series.last = fresh.last;
+    series.lastTime = fresh.lastTime;
 }
 
 qint64 mergePointOf(const IndicatorBatch& batch, const IndicatorSeries& series)
@@ -46,8 +57,7 @@ void mergeWindowCodes(ChartStore& store, const std::vector<IndicatorBatch>& batc
             const qint64 mp = mergePointOf(batch, series);
             mergePoints[code] = mp;
             forward[code] = series.fwd;
-            auto old = store.ind.find(code);
-            store.ind[code] = splicedSeries(old == store.ind.end() ? nullptr : &old->second, series, mp);
+            spliceSeries(store.ind, code, series, mp);
         }
     }
     const std::optional<qint64> lastClosed = lastClosedTime(store);
@@ -79,7 +89,7 @@ std::optional<qint64> lastClosedTime(const ChartStore& store)
     return store.bars[closed - 1].time;
 }
 
-ChartStore buildCurrentStore(const std::optional<ChartStore>& previous, const QString& key, const CandleBatch& candles,
+ChartStore buildCurrentStore(std::optional<ChartStore> previous, const QString& key, const CandleBatch& candles,
                              const std::vector<IndicatorBatch>& batches, const WindowLoad& load)
 {
     const qint64 ws = candles.bars.empty() ? kLate : candles.bars.front().time;
@@ -87,9 +97,13 @@ ChartStore buildCurrentStore(const std::optional<ChartStore>& previous, const QS
         previous && previous->key == key && !previous->bars.empty() && previous->bars.back().time >= ws;
     ChartStore store;
     if (overlaps) {
-        store = *previous;
-        std::erase_if(store.bars, [ws](const Bar& bar) { return bar.time >= ws; });
-        std::erase_if(store.volume, [ws](const VolumePoint& v) { return v.time >= ws; });
+        store = std::move(*previous);
+        store.bars.erase(std::lower_bound(store.bars.begin(), store.bars.end(), ws,
+                                          [](const Bar& bar, qint64 t) { return bar.time < t; }),
+                         store.bars.end());
+        store.volume.erase(std::lower_bound(store.volume.begin(), store.volume.end(), ws,
+                                            [](const VolumePoint& v, qint64 t) { return v.time < t; }),
+                           store.volume.end());
     } else {
         store.key = key;
         store.epoch = previous ? previous->epoch + 1 : 1;
@@ -168,10 +182,7 @@ void mergeFill(ChartStore& store, const FillJob& job, const std::vector<Indicato
         mergeFilled(series.upper, answer.upper, from, to, ws);
         mergeFilled(series.lower, answer.lower, from, to, ws);
         mergeFilled(series.signalPoints, answer.signalPoints, from, to, ws);
-        if (!answer.marks.empty() || !series.marks.empty()) {
-            mergeFilled(series.marks, answer.marks, from, marksTo, ws);
-            sortMarks(series.marks);
-        }
+        mergeFilled(series.marks, answer.marks, from, marksTo, ws); // keeps the marks' order
         if (created && !series.line.empty()) {
             series.last = series.line.back().value;
             series.lastTime = series.line.back().time;

@@ -21,7 +21,8 @@ struct WindowLoad final {
 std::optional<qint64> lastClosedTime(const ChartStore& store);
 
 // A current window merged with `previous` when they overlap, else a store of a new epoch.
-ChartStore buildCurrentStore(const std::optional<ChartStore>& previous, const QString& key, const CandleBatch& candles,
+// `previous` is taken by value: a caller that moves its store in pays for the window only.
+ChartStore buildCurrentStore(std::optional<ChartStore> previous, const QString& key, const CandleBatch& candles,
                              const std::vector<IndicatorBatch>& batches, const WindowLoad& load);
 
 // Extra codes asked at the store's as-of minute.
