@@ -26,13 +26,14 @@ QString newToken()
 QJsonObject allFeatures()
 {
     return QJsonObject{
-        {"indicators", QJsonArray{"core", "fractal"}},
+        {"web", QJsonArray{"chart"}},
+        {"indicators", QJsonArray{"basic", "fractal"}},
         {"telegram", QJsonArray{"core", "fractal"}},
         {"export", QJsonArray{"candles", "indicators", "orderbook"}},
         {"orderbook", QJsonArray{"heatmap"}},
         {"api", QJsonArray{"market"}},
         {"ai", QJsonArray{"skill"}},
-        {"replay", QJsonArray{"replay"}},
+        {"history", QJsonArray{"replay"}},
         {"forward", QJsonArray{"lines"}},
     };
 }
@@ -43,11 +44,16 @@ Accounts::Accounts()
 {
     m_users.push_back({1, QStringLiteral("trader@talvo.dev"), QStringLiteral("user"), QStringLiteral("Pro"),
                        QStringLiteral("en"), true, allFeatures(), 3650});
+    QJsonObject maxFeatures = allFeatures();
+    maxFeatures.insert("forward_analysis", QJsonArray{"analysis"});
     m_users.push_back({2, QStringLiteral("admin@talvo.dev"), QStringLiteral("admin"), QStringLiteral("Max"),
-                       QStringLiteral("en"), false, allFeatures(), 3650});
+                       QStringLiteral("en"), false, maxFeatures, 3650});
     m_users.push_back({3, QStringLiteral("kereskedo@talvo.dev"), QStringLiteral("user"), QStringLiteral("Core"),
                        QStringLiteral("hu"), false,
-                       QJsonObject{{"indicators", QJsonArray{"core"}}, {"telegram", QJsonArray{"core"}}}, 365});
+                       QJsonObject{{"web", QJsonArray{"chart"}},
+                                   {"indicators", QJsonArray{"basic"}},
+                                   {"telegram", QJsonArray{"core"}}},
+                       365});
     m_users.push_back({4, QStringLiteral("free@talvo.dev"), QStringLiteral("user"), std::nullopt, QStringLiteral("en"),
                        false, QJsonObject{}, 30});
 }
@@ -204,7 +210,8 @@ void Accounts::addRoutes(DevRouter& router)
         if (!user)
             return DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("unknown user"));
         const qint64 lifetimeS = body.value("expires_in_s").toInteger(kTokenLifetimeS);
-        const DevSession& session = issue(user->id, std::max<qint64>(1, lifetimeS));
+        // 0 hands out a session that has already expired.
+        const DevSession& session = issue(user->id, std::max<qint64>(0, lifetimeS));
         return DevReply::json(QJsonObject{{"token", session.token}});
     });
 }

@@ -46,7 +46,7 @@ DevService::DevService(QObject* parent)
     : QObject(parent)
 {
     addMetaRoutes(m_router);
-    addMarketRoutes(m_router);
+    addMarketRoutes(m_router, m_accounts);
     m_faults.addRoutes(m_router);
     m_accounts.addRoutes(m_router);
     m_userSettings.addRoutes(m_router);

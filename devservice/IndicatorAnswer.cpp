@@ -207,6 +207,10 @@ QJsonObject indicatorsAnswer(MarketData& data, const IndicatorsParams& params)
     w.bars = data.candles(*params.instrument, params.viewMinutes, params.asOfMs, end, params.count + kWarmupBars);
     w.nReal = int(std::min<size_t>(size_t(std::max(0, params.count)), w.bars.size()));
     w.first = w.bars.size() - size_t(w.nReal);
+    while (w.nReal > 0 && w.bars[w.first].tMs < params.servedFromMs) { // not held, or older than the plan shows
+        ++w.first;
+        --w.nReal;
+    }
     for (size_t i = w.first; i < w.bars.size(); ++i)
         w.t.push_back(w.bars[i].tMs);
     const qint64 period = qint64(params.viewMinutes) * kMinuteMs;

@@ -27,6 +27,7 @@ struct IndicatorsParams final {
     std::map<QString, std::vector<int>> forward; // code to wanted leads
     bool forwardAtForecast = false;
     QString mode;
+    qint64 servedFromMs = 0; // real time points before it are left out
 };
 
 // "DEMA-3a:1-10.16,FREQ-5min:0-19" to leads per code; nothing when it does not read.

@@ -55,16 +55,19 @@ std::optional<MarketArchive::Refusal> MarketArchive::load(const QString& instrum
         return std::nullopt;
     const qint64 days = (m_boundaryMs - missingFrom) / kDayMsDev;
     if (days > kMaxDays) {
-        return Refusal{422, QStringLiteral("archive_range_too_large"), QStringLiteral("archive range too large"),
-                       QJsonObject{{"limit_days", kMaxDays},
-                                   {"days_needed", days},
-                                   {"from_ms", missingFrom},
-                                   {"to_ms", m_boundaryMs},
-                                   {"b_ms", m_boundaryMs}}};
+        return Refusal{
+            422, QStringLiteral("archive_range_too_large"),
+            QStringLiteral("the request needs %1 days from the archive, at most %2 at once").arg(days).arg(kMaxDays),
+            QJsonObject{{"limit_days", kMaxDays},
+                        {"days_needed", days},
+                        {"from_ms", missingFrom},
+                        {"to_ms", m_boundaryMs},
+                        {"b_ms", m_boundaryMs}}};
     }
     spans.push_back(Span{missingFrom, m_boundaryMs, nowMs + qint64(kIdleHours * 3'600'000)});
     return Refusal{
-        409, QStringLiteral("archive_loading"), QStringLiteral("archive loading"),
+        409, QStringLiteral("archive_loading"),
+        QStringLiteral("loading days from the archive: %1 of %2 left, send the request again").arg(days).arg(days),
         QJsonObject{{"days_left", days}, {"days_needed", days}, {"from_ms", missingFrom}, {"to_ms", m_boundaryMs}}};
 }
 

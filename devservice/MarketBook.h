@@ -8,7 +8,9 @@
 
 namespace talvo::devservice {
 
-// Columns for the periods of `candles` (one per candle), on a grid spanning their prices.
-QJsonObject orderBookHeatmap(const InstrumentSpec& spec, const std::vector<Candle>& candles);
+// Columns for the periods of `candles` (one per candle), on a grid spanning their prices. The
+// grid's step is the book's own unless `minStep` asks for a coarser one: then whole rows are
+// summed into rows of the smallest multiple of the book's step that reaches `minStep`.
+QJsonObject orderBookHeatmap(const InstrumentSpec& spec, const std::vector<Candle>& candles, double minStep = 0);
 
 } // namespace talvo::devservice

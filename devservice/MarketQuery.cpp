@@ -51,12 +51,29 @@ Param<const InstrumentSpec*> queryInstrument(const DevRequest& request, MarketDa
         return badRequest(QStringLiteral("instrument is required"));
     if (const InstrumentSpec* spec = data.instrument(canonical))
         return spec;
-    return DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("unknown instrument"));
+    return DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("instrument %1 not found").arg(canonical));
 }
 
-bool queryFlag(const DevRequest& request, const QString& name)
+Param<double> queryNumber(const DevRequest& request, const QString& name, double min, double max, double fallback)
 {
-    return queryText(request, name) == QLatin1String("true");
+    const auto text = queryText(request, name);
+    if (!text || text->isEmpty())
+        return fallback;
+    bool ok = false;
+    const double value = text->toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < min || value > max)
+        return badRequest(QStringLiteral("%1 must be a number from %2 to %3").arg(name).arg(min).arg(max));
+    return value;
+}
+
+Param<bool> queryArchive(const DevRequest& request)
+{
+    const auto text = queryText(request, QStringLiteral("archive"));
+    if (!text || *text == QLatin1String("false"))
+        return false;
+    if (*text == QLatin1String("true"))
+        return true;
+    return badRequest(QStringLiteral("archive must be true or false"));
 }
 
 } // namespace talvo::devservice

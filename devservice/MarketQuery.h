@@ -20,7 +20,10 @@ Param<std::optional<qint64>> queryInteger(const DevRequest& request, const QStri
 // Minutes of the `tf` parameter (one of the eight time frames).
 Param<int> queryTimeFrame(const DevRequest& request);
 Param<const InstrumentSpec*> queryInstrument(const DevRequest& request, MarketData& data, const QString& canonical);
-bool queryFlag(const DevRequest& request, const QString& name);
+// A number within [min, max]; `fallback` when absent.
+Param<double> queryNumber(const DevRequest& request, const QString& name, double min, double max, double fallback);
+// The `archive` parameter: absent or "false" is false, "true" is true, anything else a 400.
+Param<bool> queryArchive(const DevRequest& request);
 
 DevReply badRequest(const QString& message);
 

@@ -1,76 +1,48 @@
 #include "devservice/MarketRoutes.h"
 
-#include "devservice/IndicatorAnswer.h"
-#include "devservice/MarketArchive.h"
-#include "devservice/MarketBook.h"
+#include "devservice/MarketAccess.h"
 #include "devservice/MarketIndicators.h"
 #include "devservice/MarketQuery.h"
+#include "devservice/MarketWindows.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 
-#include <cmath>
 #include <memory>
 
 namespace talvo::devservice {
 
 namespace {
 
-constexpr qint64 kMaxCount = 5000;
-constexpr qint64 kMaxHeatmapColumns = 400;
 constexpr qint64 kMaxTime = 9'000'000'000'000'000;
 
-struct MarketState {
-    MarketData data;
-    MarketArchive archive;
-    qint64 bookFromMs;
-    qint64 book1mFromMs;
-};
-
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
-qint64 floorTo(qint64 value, qint64 step)
-{
-    return value - ((value % step) + step) % step;
-}
-
-// Months of history that do not move with the clock, so the same request gets the same answer.
-std::shared_ptr<MarketState> makeState()
-{
-    const qint64 fixedStart = QDateTime(QDate(2026, 8, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    const qint64 historyFrom = std::min(fixedStart, floorTo(nowMs(), kDayMsDev) - 60 * kDayMsDev);
-    return std::make_shared<MarketState>(MarketState{MarketData(historyFrom),
-                                                     MarketArchive(historyFrom, historyFrom + 45 * kDayMsDev),
-                                                     historyFrom + 60 * kDayMsDev, historyFrom + 100 * kDayMsDev});
-}
-
-// Where plan and sign-in checks go once the service has users; every market route passes here.
-std::optional<DevReply> refuseMarketAccess(const DevRequest&)
-{
-    return std::nullopt;
-}
-
-DevHandler guarded(DevHandler handler)
-{
-    return [handler = std::move(handler)](const DevRequest& request) {
-        if (auto refusal = refuseMarketAccess(request))
-            return *refusal;
-        return handler(request);
-    };
-}
+using MarketHandler = std::function<DevReply(MarketState&, const DevRequest&, const MarketAccess&)>;
 
 template <typename T> const DevReply* failed(const Param<T>& param)
 {
     return std::get_if<DevReply>(&param);
 }
 
-double roundTo(double value, int decimals)
+// Months of history that do not move with the clock, so the same request gets the same answer.
+std::shared_ptr<MarketState> makeState()
 {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
+    const qint64 fixedStart = QDateTime(QDate(2026, 8, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 historyFrom = std::min(fixedStart, floorTo(marketNowMs(), kDayMsDev) - 60 * kDayMsDev);
+    return std::make_shared<MarketState>(MarketState{MarketData(historyFrom),
+                                                     MarketArchive(historyFrom, historyFrom + 45 * kDayMsDev),
+                                                     historyFrom + 60 * kDayMsDev, historyFrom + 100 * kDayMsDev});
+}
+
+// A market route: 401 without a live session, 403 when the plan has no chart.
+DevHandler marketRoute(Accounts& accounts, std::shared_ptr<MarketState> state, MarketHandler handler)
+{
+    return requireSignIn(accounts, [state = std::move(state), handler = std::move(handler)](const DevRequest& request,
+                                                                                            const DevUser& user) {
+        const MarketAccess access(user);
+        if (auto refusal = access.refuseChart())
+            return *refusal;
+        return handler(*state, request, access);
+    });
 }
 
 QJsonObject instrumentJson(const InstrumentSpec& spec, qint64 historyFromMs)
@@ -88,69 +60,6 @@ QJsonObject instrumentJson(const InstrumentSpec& spec, qint64 historyFromMs)
     };
 }
 
-// The as-of of a request: now's minute, or the replay minute `at` (never in the future).
-qint64 asOfFor(std::optional<qint64> atMs)
-{
-    const qint64 current = floorTo(nowMs(), kMinuteMs);
-    return atMs ? std::min(current, floorTo(*atMs, kMinuteMs)) : current;
-}
-
-QJsonObject candlesJson(const InstrumentSpec& spec, const std::vector<Candle>& candles, qint64 asOfMs, qint64 periodMs)
-{
-    QJsonArray t, o, h, l, c, v, hasData;
-    for (const Candle& candle : candles) {
-        t.append(candle.tMs);
-        o.append(roundTo(candle.open, spec.priceDecimals));
-        h.append(roundTo(candle.high, spec.priceDecimals));
-        l.append(roundTo(candle.low, spec.priceDecimals));
-        c.append(roundTo(candle.close, spec.priceDecimals));
-        v.append(roundTo(candle.volume, 4));
-        hasData.append(candle.hasData);
-    }
-    const bool lastOpen = !candles.empty() && candles.back().tMs + periodMs > asOfMs;
-    return QJsonObject{{"t", t},
-                       {"o", o},
-                       {"h", h},
-                       {"l", l},
-                       {"c", c},
-                       {"v", v},
-                       {"has_data", hasData},
-                       {"as_of", asOfMs},
-                       {"last_open", lastOpen},
-                       {"next_close_ms", floorTo(asOfMs, periodMs) + periodMs}};
-}
-
-DevReply answerCandles(MarketState& state, const DevRequest& request)
-{
-    const auto instrument =
-        queryInstrument(request, state.data, queryText(request, QStringLiteral("instrument")).value_or(QString()));
-    const auto tf = queryTimeFrame(request);
-    const auto count = queryInteger(request, QStringLiteral("count"), 1, kMaxCount, 400);
-    const auto at = queryInteger(request, QStringLiteral("at"), 0, kMaxTime);
-    const auto end = queryInteger(request, QStringLiteral("end"), 0, kMaxTime);
-    for (const DevReply* reply : {failed(instrument), failed(tf), failed(count), failed(at), failed(end)}) {
-        if (reply)
-            return *reply;
-    }
-    const InstrumentSpec& spec = *std::get<const InstrumentSpec*>(instrument);
-    const qint64 asOf = asOfFor(std::get<std::optional<qint64>>(at));
-    const qint64 endMs = std::get<std::optional<qint64>>(end).value_or(kMaxTime);
-    std::vector<Candle> candles =
-        state.data.candles(spec, std::get<int>(tf), asOf, endMs, int(*std::get<std::optional<qint64>>(count)));
-
-    const qint64 now = nowMs();
-    if (!candles.empty() && !state.archive.holds(spec.canonical, candles.front().tMs, now)) {
-        if (queryFlag(request, QStringLiteral("archive"))) {
-            if (auto refusal = state.archive.load(spec.canonical, candles.front().tMs, now))
-                return DevReply::error(refusal->status, refusal->code, refusal->message, refusal->details);
-        }
-        // The database holds nothing older than the boundary.
-        std::erase_if(candles,
-                      [&](const Candle& candle) { return !state.archive.holds(spec.canonical, candle.tMs, now); });
-    }
-    return DevReply::json(candlesJson(spec, candles, asOf, qint64(std::get<int>(tf)) * kMinuteMs));
-}
-
 DevReply answerLive(MarketState& state, const DevRequest& request)
 {
     const auto instrument =
@@ -158,7 +67,7 @@ DevReply answerLive(MarketState& state, const DevRequest& request)
     if (const DevReply* reply = failed(instrument))
         return *reply;
     const InstrumentSpec& spec = *std::get<const InstrumentSpec*>(instrument);
-    const auto live = state.data.liveMinute(spec, nowMs());
+    const auto live = state.data.liveMinute(spec, marketNowMs());
     if (!live)
         return DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("no live minute"));
     const int d = spec.priceDecimals;
@@ -170,85 +79,17 @@ DevReply answerLive(MarketState& state, const DevRequest& request)
                                       {"v", roundTo(live->volume, 4)}});
 }
 
-DevReply answerIndicators(MarketState& state, const DevRequest& request)
-{
-    const auto instrument =
-        queryInstrument(request, state.data, queryText(request, QStringLiteral("instrument")).value_or(QString()));
-    const auto tf = queryTimeFrame(request);
-    const auto count = queryInteger(request, QStringLiteral("count"), 1, kMaxCount, 400);
-    const auto at = queryInteger(request, QStringLiteral("at"), 0, kMaxTime);
-    const auto end = queryInteger(request, QStringLiteral("end"), 0, kMaxTime);
-    const auto future = queryInteger(request, QStringLiteral("future"), 0, 1000, 0);
-    const auto fan = queryInteger(request, QStringLiteral("fan"), 0, 5, 0);
-    for (const DevReply* reply :
-         {failed(instrument), failed(tf), failed(count), failed(at), failed(end), failed(future), failed(fan)}) {
-        if (reply)
-            return *reply;
-    }
-    const auto forward = parseForwardParameter(queryText(request, QStringLiteral("fwd")).value_or(QString()));
-    if (!forward)
-        return badRequest(QStringLiteral("fwd does not read"));
-    IndicatorsParams params;
-    params.instrument = std::get<const InstrumentSpec*>(instrument);
-    params.viewMinutes = std::get<int>(tf);
-    params.codes = queryText(request, QStringLiteral("codes")).value_or(QString()).split(u',', Qt::SkipEmptyParts);
-    if (params.codes.isEmpty())
-        return badRequest(QStringLiteral("codes are required"));
-    params.count = int(*std::get<std::optional<qint64>>(count));
-    params.endMs = std::get<std::optional<qint64>>(end);
-    const auto atMs = std::get<std::optional<qint64>>(at);
-    params.asOfMs = asOfFor(params.endMs ? std::nullopt : atMs);
-    params.future = int(*std::get<std::optional<qint64>>(future));
-    params.fan = int(*std::get<std::optional<qint64>>(fan));
-    params.forward = *forward;
-    params.forwardAtForecast = queryText(request, QStringLiteral("fwd_at")) == QLatin1String("forecast");
-    params.mode = params.endMs ? QStringLiteral("window") : atMs ? QStringLiteral("replay") : QStringLiteral("current");
-    const qint64 points = pointsAsked(params);
-    if (points > kPointBudget) {
-        return DevReply::error(422, QStringLiteral("too_many_points"),
-                               QStringLiteral("%1 points asked, at most %2 allowed").arg(points).arg(kPointBudget),
-                               QJsonObject{{"points", points}, {"limit", kPointBudget}});
-    }
-    return DevReply::json(indicatorsAnswer(state.data, params));
-}
-
-DevReply answerHeatmap(MarketState& state, const DevRequest& request)
-{
-    const auto instrument =
-        queryInstrument(request, state.data, queryText(request, QStringLiteral("instrument")).value_or(QString()));
-    const auto tf = queryTimeFrame(request);
-    const auto from = queryInteger(request, QStringLiteral("from"), 0, kMaxTime);
-    const auto to = queryInteger(request, QStringLiteral("to"), 0, kMaxTime);
-    for (const DevReply* reply : {failed(instrument), failed(tf), failed(from), failed(to)}) {
-        if (reply)
-            return *reply;
-    }
-    const auto fromMs = std::get<std::optional<qint64>>(from);
-    const auto toMs = std::get<std::optional<qint64>>(to);
-    if (!fromMs || !toMs || *toMs <= *fromMs)
-        return badRequest(QStringLiteral("from and to are required, to after from"));
-    const qint64 period = qint64(std::get<int>(tf)) * kMinuteMs;
-    const qint64 firstColumn = floorTo(*fromMs, period);
-    const qint64 columns = (*toMs - firstColumn + period - 1) / period;
-    if (columns > kMaxHeatmapColumns)
-        return badRequest(QStringLiteral("at most %1 columns per request").arg(kMaxHeatmapColumns));
-    std::vector<Candle> candles = state.data.candles(*std::get<const InstrumentSpec*>(instrument), std::get<int>(tf),
-                                                     asOfFor(std::nullopt), *toMs, int(columns));
-    std::erase_if(candles, [&](const Candle& c) { return c.tMs < firstColumn || c.tMs < state.bookFromMs; });
-    return DevReply::json(orderBookHeatmap(*std::get<const InstrumentSpec*>(instrument), candles));
-}
-
-DevReply answerCoverage(MarketState& state, const DevRequest& request)
+DevReply answerCoverage(MarketState& state, const DevRequest& request, const MarketAccess& access)
 {
     const auto instrument = queryInstrument(request, state.data, request.params.value(QStringLiteral("canonical")));
     if (const DevReply* reply = failed(instrument))
         return *reply;
     const InstrumentSpec& spec = *std::get<const InstrumentSpec*>(instrument);
-    const qint64 now = nowMs();
+    const qint64 now = marketNowMs();
     return DevReply::json(QJsonObject{
         {"instrument", spec.canonical},
         {"as_of", floorTo(now, kMinuteMs)},
-        {"history_from_ms", state.data.historyFromMs()},
+        {"history_from_ms", access.visibleFromMs(state.data.historyFromMs(), now)},
         {"a_ms", state.data.historyFromMs()},
         {"b_ms", state.archive.boundaryMs()},
         {"load_max_days", MarketArchive::kMaxDays},
@@ -284,35 +125,48 @@ DevReply answerCalendar(MarketState& state, const DevRequest& request)
     return DevReply::json(QJsonObject{{"closures", closures}});
 }
 
+// The catalog lists the indicator families of the plan; without indicators it is refused.
+DevReply answerCatalog(const MarketAccess& access)
+{
+    if (!access.grants(QStringLiteral("indicators")))
+        return DevReply::error(403, QStringLiteral("forbidden"), QStringLiteral("indicators are not part of your plan"),
+                               QJsonObject{{"feature", "indicators"}});
+    QJsonArray list;
+    for (const IndicatorSpec& indicator : indicatorCatalog()) {
+        if (access.includesType(indicator.type))
+            list.append(indicator.toJson());
+    }
+    return DevReply::json(list);
+}
+
 } // namespace
 
-void addMarketRoutes(DevRouter& router)
+void addMarketRoutes(DevRouter& router, Accounts& accounts)
 {
     const std::shared_ptr<MarketState> state = makeState();
-    router.add("GET", QStringLiteral("/instruments"), guarded([state](const DevRequest&) {
-                   QJsonArray list;
-                   for (const InstrumentSpec& spec : state->data.instruments())
-                       list.append(instrumentJson(spec, state->data.historyFromMs()));
-                   return DevReply::json(list);
-               }));
-    router.add("GET", QStringLiteral("/indicators/catalog"), guarded([](const DevRequest&) {
-                   QJsonArray list;
-                   for (const IndicatorSpec& spec : indicatorCatalog())
-                       list.append(spec.toJson());
-                   return DevReply::json(list);
-               }));
-    router.add("GET", QStringLiteral("/candles"),
-               guarded([state](const DevRequest& request) { return answerCandles(*state, request); }));
-    router.add("GET", QStringLiteral("/candles/live"),
-               guarded([state](const DevRequest& request) { return answerLive(*state, request); }));
-    router.add("GET", QStringLiteral("/indicators"),
-               guarded([state](const DevRequest& request) { return answerIndicators(*state, request); }));
-    router.add("GET", QStringLiteral("/orderbook/heatmap"),
-               guarded([state](const DevRequest& request) { return answerHeatmap(*state, request); }));
-    router.add("GET", QStringLiteral("/instruments/:canonical/coverage"),
-               guarded([state](const DevRequest& request) { return answerCoverage(*state, request); }));
-    router.add("GET", QStringLiteral("/instruments/:canonical/calendar"),
-               guarded([state](const DevRequest& request) { return answerCalendar(*state, request); }));
+    const auto add = [&](const QString& path, MarketHandler handler) {
+        router.add("GET", path, marketRoute(accounts, state, std::move(handler)));
+    };
+    add(QStringLiteral("/instruments"), [](MarketState& market, const DevRequest&, const MarketAccess& access) {
+        const qint64 visibleFrom = access.visibleFromMs(market.data.historyFromMs(), marketNowMs());
+        QJsonArray list;
+        for (const InstrumentSpec& spec : market.data.instruments())
+            list.append(instrumentJson(spec, visibleFrom));
+        return DevReply::json(list);
+    });
+    add(QStringLiteral("/indicators/catalog"),
+        [](MarketState&, const DevRequest&, const MarketAccess& access) { return answerCatalog(access); });
+    add(QStringLiteral("/candles"), answerCandles);
+    add(QStringLiteral("/candles/live"), [](MarketState& market, const DevRequest& request, const MarketAccess&) {
+        return answerLive(market, request);
+    });
+    add(QStringLiteral("/indicators"), answerIndicators);
+    add(QStringLiteral("/orderbook/heatmap"), answerHeatmap);
+    add(QStringLiteral("/instruments/:canonical/coverage"), answerCoverage);
+    add(QStringLiteral("/instruments/:canonical/calendar"),
+        [](MarketState& market, const DevRequest& request, const MarketAccess&) {
+            return answerCalendar(market, request);
+        });
 }
 
 } // namespace talvo::devservice

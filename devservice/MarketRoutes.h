@@ -1,11 +1,13 @@
 #pragma once
 // The market endpoints of the substitute service: instruments, the indicator catalog, candles,
-// the live minute, indicators, the order-book heatmap, coverage and calendar.
+// the live minute, indicators, the order-book heatmap, coverage and calendar. Every one needs
+// a signed-in user whose plan includes the chart; the plan's other limits apply per route.
 
+#include "devservice/Accounts.h"
 #include "devservice/DevRouter.h"
 
 namespace talvo::devservice {
 
-void addMarketRoutes(DevRouter& router);
+void addMarketRoutes(DevRouter& router, Accounts& accounts);
 
 } // namespace talvo::devservice

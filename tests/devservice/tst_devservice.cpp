@@ -86,5 +86,15 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DevServiceTest)
+int runMarketAccessTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    DevServiceTest test;
+    int failures = QTest::qExec(&test, argc, argv);
+    failures += runMarketAccessTests(argc, argv);
+    return failures;
+}
+
 #include "tst_devservice.moc"

@@ -73,6 +73,9 @@ void MarketEndToEndTest::initTestCase()
 {
     QVERIFY(m_service.start());
     m_pipeline = std::make_unique<MarketPipeline>(m_service.baseUrl());
+    const QString token = m_service.sessionToken(QStringLiteral("trader@talvo.dev"));
+    QVERIFY(!token.isEmpty());
+    m_pipeline->client.credentials().setSessionToken(token);
 }
 
 void MarketEndToEndTest::instrumentsAndCatalog()
@@ -286,6 +289,81 @@ void MarketEndToEndTest::archiveLoadIsAskedThenServed()
     QCOMPARE(limit->limitDays, 31.0);
 }
 
+// Indicator values older than the database come only with `archive`, after the load.
+void MarketEndToEndTest::indicatorsFromTheArchive()
+{
+    auto& client = m_pipeline->client;
+    const auto coverage = await<std::optional<Coverage>>([&](auto done) { fetchCoverage(client, kBtc, {}, done); });
+    QVERIFY(coverage.ok() && coverage.value->has_value());
+    const qint64 boundary = *(*coverage.value)->bMs;
+
+    IndicatorsRequest request;
+    request.instrument = kBtc;
+    request.tf = TimeFrame::H1;
+    request.codes = {QStringLiteral("DEMA-1a"), QStringLiteral("NWE-15min")};
+    request.count = 24;
+    request.endMs = boundary - 3 * kDayMs;
+    const auto withoutArchive = await<IndicatorBatch>([&](auto done) { fetchIndicators(client, request, {}, done); });
+    QVERIFY2(withoutArchive.ok(), failureText(withoutArchive.error));
+    QCOMPARE(withoutArchive.value->nReal, 0);
+
+    request.archive = true;
+    const auto loading = await<IndicatorBatch>([&](auto done) { fetchIndicators(client, request, {}, done); });
+    QVERIFY(!loading.ok());
+    QVERIFY2(archiveLoadingOf(*loading.error), failureText(loading.error));
+    const auto loaded = await<IndicatorBatch>([&](auto done) { fetchIndicators(client, request, {}, done); });
+    QVERIFY2(loaded.ok(), failureText(loaded.error));
+    QCOMPARE(loaded.value->nReal, 24);
+    QVERIFY(loaded.value->times.back() * 1000 < boundary);
+    QCOMPARE(loaded.value->codes.at(QStringLiteral("DEMA-1a")).line.size(), size_t(24));
+}
+
+// A Core plan has no forward lines, no order book and no Fractal indicators; forecast-time
+// lines need forward analysis, which a Pro plan lacks.
+void MarketEndToEndTest::planLimitsAreRecognised()
+{
+    MarketPipeline core(m_service.baseUrl());
+    core.client.credentials().setSessionToken(m_service.sessionToken(QStringLiteral("kereskedo@talvo.dev")));
+
+    const auto catalog =
+        await<std::vector<IndicatorDefinition>>([&](auto done) { fetchIndicatorCatalog(core.client, {}, done); });
+    QVERIFY2(catalog.ok(), failureText(catalog.error));
+    QVERIFY(!catalog.value->empty());
+    const QStringList fractalTypes{"FDEMA", "FCHAN", "MFRACTAL", "FRACTAL", "HFRACTAL"};
+    for (const IndicatorDefinition& definition : *catalog.value)
+        QVERIFY2(!fractalTypes.contains(definition.type), qPrintable(definition.code));
+
+    IndicatorsRequest request;
+    request.instrument = kBtc;
+    request.tf = TimeFrame::M15;
+    request.codes = {QStringLiteral("FREQ-15min")};
+    request.count = 50;
+    request.forward = {{QStringLiteral("FREQ-15min"), {ForwardAt::Target, {1, 2}}}};
+    const auto noForward = await<IndicatorBatch>([&](auto done) { fetchIndicators(core.client, request, {}, done); });
+    QVERIFY(!noForward.ok());
+    QCOMPARE(forwardLockOf(*noForward.error), std::optional(ForwardLock::Forward));
+    request.forward.clear();
+    QVERIFY(await<IndicatorBatch>([&](auto done) { fetchIndicators(core.client, request, {}, done); }).ok());
+    request.codes = {QStringLiteral("MFRACTAL-1")};
+    const auto fractal = await<IndicatorBatch>([&](auto done) { fetchIndicators(core.client, request, {}, done); });
+    QVERIFY(!fractal.ok());
+    QCOMPARE(fractal.error->status(), 403);
+
+    const auto book = await<HeatmapAnswer>([&](auto done) {
+        fetchHeatmap(core.client, HeatmapRequest{kBtc, TimeFrame::M15, 0, 900'000}, {}, done);
+    });
+    QVERIFY(!book.ok());
+    QCOMPARE(book.error->status(), 403);
+    QCOMPARE(book.error->api.message, QStringLiteral("the order book of BINANCE:BTCUSDT is not part of your plan"));
+
+    request.codes = {QStringLiteral("FREQ-15min")};
+    request.forward = {{QStringLiteral("FREQ-15min"), {ForwardAt::Forecast, {1, 2}}}};
+    const auto forecast =
+        await<IndicatorBatch>([&](auto done) { fetchIndicators(m_pipeline->client, request, {}, done); });
+    QVERIFY(!forecast.ok());
+    QCOMPARE(forwardLockOf(*forecast.error), std::optional(ForwardLock::ForwardAnalysis));
+}
+
 void MarketEndToEndTest::unknownInstrumentIsNotFound()
 {
     const auto answer = await<CandleBatch>([&](auto done) {
@@ -315,6 +393,12 @@ void MarketEndToEndTest::badParametersAreRefused_data()
                                  << "instrument=BINANCE:BTCUSDT&tf=1m&codes=DEMA-1a&fan=6";
     QTest::newRow("heatmap backwards") << "/orderbook/heatmap"
                                        << "instrument=BINANCE:BTCUSDT&tf=1m&from=5&to=1";
+    QTest::newRow("archive neither true nor false") << "/indicators"
+                                                    << "instrument=BINANCE:BTCUSDT&tf=1m&codes=DEMA-1a&archive=yes";
+    QTest::newRow("min_step not a number") << "/orderbook/heatmap"
+                                           << "instrument=BINANCE:BTCUSDT&tf=1m&from=0&to=60000&min_step=x";
+    QTest::newRow("min_step below 0") << "/orderbook/heatmap"
+                                      << "instrument=BINANCE:BTCUSDT&tf=1m&from=0&to=60000&min_step=-1";
     QTest::newRow("heatmap too wide") << "/orderbook/heatmap"
                                       << "instrument=BINANCE:BTCUSDT&tf=1m&from=0&to=1000000000";
 }

@@ -26,6 +26,8 @@ private slots:
     void pointBudgetIsRecognised();
     void heatmapCoverageAndCalendar();
     void archiveLoadIsAskedThenServed();
+    void indicatorsFromTheArchive();
+    void planLimitsAreRecognised();
     void unknownInstrumentIsNotFound();
     void badParametersAreRefused_data();
     void badParametersAreRefused();

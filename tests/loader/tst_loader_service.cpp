@@ -71,6 +71,7 @@ private slots:
         testing::DevServiceProcess service;
         QVERIFY(service.start());
         ServicePipeline pipeline(service.baseUrl());
+        pipeline.client.credentials().setSessionToken(service.sessionToken(QStringLiteral("trader@talvo.dev")));
 
         std::optional<MarketResult<std::vector<IndicatorDefinition>>> catalog;
         fetchIndicatorCatalog(pipeline.client, {}, [&catalog](const auto& r) { catalog = r; });
@@ -123,6 +124,30 @@ private slots:
         QCOMPARE(last.store->key, chartStoreKey(*args.instrument, TimeFrame::H1));
         QCOMPARE(int(last.store->bars.size()), 400);
         checkStore(*last.store, codes);
+    }
+
+    // A Core plan has no forward lines: the service refuses them, the loader asks again
+    // without, and the codes count as loaded with their wants, so nothing is asked again.
+    void planWithoutForwardLines()
+    {
+        testing::DevServiceProcess service;
+        QVERIFY(service.start());
+        ServicePipeline pipeline(service.baseUrl());
+        pipeline.client.credentials().setSessionToken(service.sessionToken(QStringLiteral("kereskedo@talvo.dev")));
+        LoaderState last;
+        ChartLoader loader(pipeline.client, [&last](const LoaderState& s) { last = s; });
+        LoaderArgs args;
+        args.instrument = QStringLiteral("BINANCE:ETHUSDT");
+        args.tf = TimeFrame::M15;
+        args.codes = {{QStringLiteral("FREQ-15min"), 1, true, 15}};
+        args.fwd[QStringLiteral("FREQ-15min")] = ForwardWant{ForwardAt::Target, {1, 2}};
+        loader.set(args);
+        QVERIFY(QTest::qWaitFor([&] { return !last.loading && loader.chainKeys().isEmpty(); }, kWaitMs));
+        QVERIFY2(!last.error, "the current window failed");
+        QVERIFY(last.store);
+        QVERIFY(!last.store->ind.at(QStringLiteral("FREQ-15min")).line.empty());
+        QVERIFY(last.store->loaded.at(QStringLiteral("FREQ-15min")).fwd);
+        QCOMPARE(last.trouble, std::nullopt);
     }
 };
 

@@ -1,6 +1,14 @@
 #include "tests/support/DevServiceProcess.h"
 
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <memory>
 
 namespace talvo::testing {
 
@@ -51,6 +59,25 @@ QString DevServiceProcess::origin() const
 QString DevServiceProcess::baseUrl() const
 {
     return origin() + QStringLiteral("/api/v1");
+}
+
+QString DevServiceProcess::sessionToken(const QString& email, std::optional<qint64> expiresInS) const
+{
+    QJsonObject body{{"email", email}};
+    if (expiresInS)
+        body.insert("expires_in_s", *expiresInS);
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(baseUrl() + QStringLiteral("/dev/session")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(body).toJson()));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kStartTimeoutMs, &loop, &QEventLoop::quit); // a bound, not a wait
+    if (!reply->isFinished())
+        loop.exec();
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError)
+        return {};
+    return QJsonDocument::fromJson(reply->readAll()).object().value("token").toString();
 }
 
 } // namespace talvo::testing

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <optional>
+
 namespace talvo::testing {
 
 class DevServiceProcess final {
@@ -20,6 +22,9 @@ public:
     QString origin() const;
     // "http://127.0.0.1:<port>/api/v1"
     QString baseUrl() const;
+    // A session token of a seeded user from the service's development sign-in (empty when it
+    // fails); an `expiresInS` of 0 gives one that has already expired.
+    QString sessionToken(const QString& email, std::optional<qint64> expiresInS = std::nullopt) const;
 
 private:
     QProcess m_process;

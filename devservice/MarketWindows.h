@@ -1,0 +1,27 @@
+#pragma once
+// The market routes that answer a window of the synthetic market (candles, indicators and the
+// order book), with the state every market route shares and the plan's limits applied.
+
+#include "devservice/DevRouter.h"
+#include "devservice/MarketAccess.h"
+#include "devservice/MarketArchive.h"
+#include "devservice/MarketData.h"
+
+namespace talvo::devservice {
+
+struct MarketState final {
+    MarketData data;
+    MarketArchive archive;
+    qint64 bookFromMs = 0;
+    qint64 book1mFromMs = 0;
+};
+
+qint64 marketNowMs();
+qint64 floorTo(qint64 value, qint64 step);
+double roundTo(double value, int decimals);
+
+DevReply answerCandles(MarketState& state, const DevRequest& request, const MarketAccess& access);
+DevReply answerIndicators(MarketState& state, const DevRequest& request, const MarketAccess& access);
+DevReply answerHeatmap(MarketState& state, const DevRequest& request, const MarketAccess& access);
+
+} // namespace talvo::devservice
