@@ -2,7 +2,7 @@
 
 #include "ui/widgets/ThemeManager.h"
 
-namespace testing {
+namespace paneltest {
 
 using namespace talvo;
 
@@ -60,7 +60,6 @@ panel::PanelContext fullContext()
     context.orderbook = true;
     context.instrument = QStringLiteral("BINANCE:BTCUSDT");
     context.symbol = QStringLiteral("BTCUSDT");
-    context.timeFrameHasOwn = true;
     context.heatScale = 12.5;
     context.heatStops = {QColor("#1b2a49"), QColor("#2f6690"), QColor("#3a9d8f"), QColor("#f2c14e"), QColor("#f7f4ea")};
     context.baseAsset = QStringLiteral("BTC");
@@ -73,6 +72,7 @@ PanelFixture::PanelFixture(int windowWidthPx)
 {
     panel->setTimeFrame(tf);
     panel->setContext(fullContext());
+    panel->setSettingsState({false, true, false, false});
     panel->setSettings({});
     panel->setIndicators(sampleIndicators({}, tf));
     panel->setLastValues({{QStringLiteral("DEMA-1a"), 64321.5},
@@ -87,4 +87,4 @@ void PanelFixture::feedBack(const indicators::ChartSettings& settings)
     panel->setIndicators(sampleIndicators(settings, tf));
 }
 
-} // namespace testing
+} // namespace paneltest

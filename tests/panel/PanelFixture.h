@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace testing {
+namespace paneltest {
 
 std::vector<talvo::market::IndicatorDefinition> sampleCatalog();
 QList<talvo::indicators::ChartIndicator> sampleIndicators(const talvo::indicators::ChartSettings& settings,
@@ -29,4 +29,4 @@ struct PanelFixture {
     std::unique_ptr<talvo::panel::IndicatorPanel> panel;
 };
 
-} // namespace testing
+} // namespace paneltest

@@ -4,6 +4,7 @@
 
 int runPanelTest(int argc, char** argv);
 int runKeyboardTest(int argc, char** argv);
+int runLinkTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     int failures = 0;
     failures += runPanelTest(argc, argv);
     failures += runKeyboardTest(argc, argv);
+    failures += runLinkTest(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -18,7 +18,7 @@
 using namespace talvo;
 using namespace talvo::panel;
 using indicators::ChartSettings;
-using testing::PanelFixture;
+using paneltest::PanelFixture;
 
 namespace {
 

@@ -26,7 +26,7 @@
 using namespace talvo;
 using namespace talvo::panel;
 using indicators::ChartSettings;
-using testing::PanelFixture;
+using paneltest::PanelFixture;
 
 Q_DECLARE_METATYPE(talvo::market::SecondsRange)
 
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(errors->text(), QStringLiteral("avg. error in view: +1 12.50 · +2 —"));
 
         // Without forward lines in the plan the rows have no forward controls.
-        panel::PanelContext context = testing::fullContext();
+        panel::PanelContext context = paneltest::fullContext();
         context.forward = {};
         f.panel->setContext(context);
         QVERIFY(!child<QToolButton>(f, "forward:DEMA-1a"));
@@ -318,7 +318,7 @@ private slots:
     void lockedIndicators()
     {
         PanelFixture f;
-        panel::PanelContext context = testing::fullContext();
+        panel::PanelContext context = paneltest::fullContext();
         context.locked = true;
         f.panel->setContext(context);
         QVERIFY(!child<GroupHeader>(f, "group:trend")->isVisibleTo(f.panel.get()));

@@ -160,6 +160,7 @@ SwitchRow* DisplaySection::addSwitch(const QString& labelKey, const QString& obj
 void DisplaySection::refresh(const PanelModel& model)
 {
     const PanelContext& context = model.context;
+    const SettingsState& state = model.settingsState;
     const ChartSettings& s = model.settings;
     m_indicatorBlock->setVisible(!context.locked);
     m_oscLayout->setCurrentIndex(m_oscLayout->findData(indicators::oscLayoutId(s.oscLayout)));
@@ -167,19 +168,19 @@ void DisplaySection::refresh(const PanelModel& model)
         row->setChecked(read(s));
 
     m_instrumentBlock->setVisible(context.instrument.has_value());
-    m_separate->setChecked(context.instrumentHasOwn);
+    m_separate->setChecked(state.instrumentHasOwn);
     const QVariantHash values{{QStringLiteral("tf"), tfText(model)}, {QStringLiteral("symbol"), context.symbol}};
-    m_settingsText->setText(i18n::text(context.instrumentHasOwn  ? QStringLiteral("panel.instrumentSettings")
-                                       : context.timeFrameHasOwn ? QStringLiteral("panel.ownSettings")
-                                                                 : QStringLiteral("panel.defaultSettings"),
+    m_settingsText->setText(i18n::text(state.instrumentHasOwn  ? QStringLiteral("panel.instrumentSettings")
+                                       : state.timeFrameHasOwn ? QStringLiteral("panel.ownSettings")
+                                                               : QStringLiteral("panel.defaultSettings"),
                                        values));
-    m_backToGeneral->setVisible(context.instrumentHasOwn);
+    m_backToGeneral->setVisible(state.instrumentHasOwn);
     m_backToGeneral->setToolTip(i18n::text(QStringLiteral("panel.backToGeneralTitle"), values));
-    m_resetSettings->setVisible(!context.instrumentHasOwn);
-    m_resetSettings->setEnabled(context.timeFrameHasOwn);
+    m_resetSettings->setVisible(!state.instrumentHasOwn);
+    m_resetSettings->setEnabled(state.timeFrameHasOwn);
     m_resetSettings->setToolTip(i18n::text(QStringLiteral("panel.resetSettingsTitle"), values));
-    m_unsaved->setVisible(context.settingsFailed);
-    m_conflict->setVisible(context.settingsConflict);
+    m_unsaved->setVisible(state.failed);
+    m_conflict->setVisible(state.conflict);
     m_viewText->setText(
         i18n::text(context.ownView ? QStringLiteral("panel.ownView") : QStringLiteral("panel.defaultView"), values));
 }

@@ -174,6 +174,11 @@ void IndicatorPanel::setContext(const PanelContext& context)
     m_editor->updateModel([&](PanelModel& m) { m.context = context; });
 }
 
+void IndicatorPanel::setSettingsState(const SettingsState& state)
+{
+    m_editor->updateModel([&](PanelModel& m) { m.settingsState = state; });
+}
+
 void IndicatorPanel::setLastValues(const QHash<QString, double>& lastValues)
 {
     m_editor->updateModel([&](PanelModel& m) { m.lastValues = lastValues; });

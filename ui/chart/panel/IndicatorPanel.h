@@ -35,6 +35,7 @@ public:
     void setSettings(const indicators::ChartSettings& settings);
     void setTimeFrame(market::TimeFrame tf);
     void setContext(const PanelContext& context);
+    void setSettingsState(const SettingsState& state);
     void setLastValues(const QHash<QString, double>& lastValues);
     void setForwardErrors(const QHash<QString, std::vector<indicators::LeadError>>& errors);
     void setMagnifierCode(const std::optional<QString>& code);

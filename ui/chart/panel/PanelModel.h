@@ -22,8 +22,7 @@
 
 namespace talvo::panel {
 
-// The slower-changing facts the page knows: the plan, the instrument, the settings store's flags,
-// the view and the heatmap.
+// The slower-changing facts the page knows: the plan, the instrument, the view and the heatmap.
 struct PanelContext final {
     bool locked = false; // the indicators are not in the plan
     std::optional<QString> planName;
@@ -31,10 +30,6 @@ struct PanelContext final {
     bool orderbook = false;            // the plan's `orderbook` feature
     std::optional<QString> instrument; // canonical; none without an instrument
     QString symbol;                    // the instrument's symbol in texts
-    bool instrumentHasOwn = false;     // the instrument has separate settings on this time frame
-    bool timeFrameHasOwn = false;      // the time frame has general settings of its own
-    bool settingsFailed = false;
-    bool settingsConflict = false;
     bool ownView = false;
     std::optional<double> heatScale; // the HeatmapLoader's `scale`
     bool heatEmpty = false;          // the HeatmapLoader's `empty`
@@ -42,11 +37,22 @@ struct PanelContext final {
     QString baseAsset;
 };
 
+// What the settings store says about the open time frame and instrument.
+struct SettingsState final {
+    bool instrumentHasOwn = false; // the instrument has separate settings on this time frame
+    bool timeFrameHasOwn = false;  // the time frame has general settings of its own
+    bool failed = false;           // a save failed
+    bool conflict = false;         // the service's settings won a conflict
+
+    friend bool operator==(const SettingsState&, const SettingsState&) = default;
+};
+
 struct PanelModel final {
     QList<indicators::ChartIndicator> indicators; // catalog order
     indicators::ChartSettings settings;
     market::TimeFrame tf = market::TimeFrame::M15;
     PanelContext context;
+    SettingsState settingsState;
     QHash<QString, double> lastValues;                                // the series' `last` by code
     QHash<QString, std::vector<indicators::LeadError>> forwardErrors; // per code, over the error range
     std::optional<QString> magnifierCode;
