@@ -14,7 +14,9 @@
 #include <QPixmap>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace talvo;
 
@@ -100,14 +102,34 @@ heatmap::HeatTheme themeOf(bool dark)
 }
 
 // The canvas caches each pane in a QPixmap, so that is what the painter draws into here too.
-double paintMs(heatmap::HeatmapPainter& painter, QPixmap& target, const canvas::PaneGeometry& geometry)
+// On a busy machine the wall time includes waiting for a core, so the CPU time is kept as well.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+    Timing& operator+=(const Timing& other)
+    {
+        wallMs += other.wallMs;
+        cpuMs += other.cpuMs;
+        return *this;
+    }
+};
+
+Timing paintMs(heatmap::HeatmapPainter& painter, QPixmap& target, const canvas::PaneGeometry& geometry)
 {
     QElapsedTimer timer;
+    const std::clock_t cpuStart = std::clock();
     timer.start();
     QPainter p(&target);
     painter.paint(p, geometry);
     p.end();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
+}
+
+QString shown(const Timing& timing, int frames = 1)
+{
+    return QStringLiteral("%1 ms (cpu %2)")
+        .arg(timing.wallMs / frames, 0, 'f', 2)
+        .arg(timing.cpuMs / frames, 0, 'f', 2);
 }
 
 void benchRatio(double ratio)
@@ -120,28 +142,37 @@ void benchRatio(double ratio)
     painter.setTheme(themeOf(true));
     painter.setSettings({0.1, 1});
     painter.setLayer(syntheticLayer(1));
-    const double first = paintMs(painter, target, geometry);
+    const Timing first = paintMs(painter, target, geometry);
     constexpr int kFrames = 60;
-    double total = 0;
-    double worst = 0;
+    Timing steady;
+    std::vector<double> cpuFrames;
     for (int i = 0; i < kFrames; ++i) {
-        const double ms = paintMs(painter, target, geometry);
-        total += ms;
-        worst = std::max(worst, ms);
+        const Timing frame = paintMs(painter, target, geometry);
+        steady += frame;
+        cpuFrames.push_back(frame.cpuMs);
     }
+    std::sort(cpuFrames.begin(), cpuFrames.end());
     painter.setSettings({0.1, 0.6});
-    double faded = 0;
+    Timing faded;
     for (int i = 0; i < kFrames; ++i)
         faded += paintMs(painter, target, geometry);
     painter.setSettings({0.1, 1});
+    // The loader's usual change: a new layer in which only the newest column has grown.
+    auto grown = std::make_shared<std::vector<market::HeatColumn>>(*syntheticLayer(1));
+    grown->back().bid[std::size_t(kRows / 2)] += 10;
+    painter.setLayer(grown);
+    const Timing newestGrew = paintMs(painter, target, geometry);
+    // Another instrument: every column is new.
     painter.setLayer(syntheticLayer(2));
-    const double newLayer = paintMs(painter, target, geometry);
+    const Timing newLayer = paintMs(painter, target, geometry);
     pane.price.setFixedRange({0, kRows * kStep * 4}); // rows of a quarter pixel: factor 4 at ratio 1
-    const double zoomed = paintMs(painter, target, geometry);
-    std::printf("ratio %.0f (%dx%d device px): first %.2f ms, steady %.2f ms (worst %.2f), opacity 0.6 %.2f ms, "
-                "new layer %.2f ms, zoom with new factors %.2f ms\n",
-                ratio, target.width(), target.height(), first, total / kFrames, worst, faded / kFrames, newLayer,
-                zoomed);
+    const Timing zoomed = paintMs(painter, target, geometry);
+    std::printf("ratio %.0f (%dx%d device px):\n  first frame %s\n  steady %s, median cpu %.2f ms\n"
+                "  opacity 0.6 %s\n  new layer, newest column grown %s\n  new layer, all columns new %s\n"
+                "  zoom with new merge factors %s\n",
+                ratio, target.width(), target.height(), qPrintable(shown(first)), qPrintable(shown(steady, kFrames)),
+                cpuFrames[cpuFrames.size() / 2], qPrintable(shown(faded, kFrames)), qPrintable(shown(newestGrew)),
+                qPrintable(shown(newLayer)), qPrintable(shown(zoomed)));
 }
 
 void benchDense()
@@ -154,11 +185,12 @@ void benchDense()
     heatmap::HeatmapPainter painter;
     painter.setTheme(themeOf(true));
     painter.setLayer(syntheticLayer(3, 2000));
-    const double first = paintMs(painter, target, geometry);
-    double total = 0;
+    const Timing first = paintMs(painter, target, geometry);
+    Timing steady;
     for (int i = 0; i < 30; ++i)
-        total += paintMs(painter, target, geometry);
-    std::printf("ratio 1, 2000 columns sharing pixels: first %.2f ms, steady %.2f ms\n", first, total / 30);
+        steady += paintMs(painter, target, geometry);
+    std::printf("ratio 1, 2000 columns sharing pixels:\n  first frame %s\n  steady %s\n", qPrintable(shown(first)),
+                qPrintable(shown(steady, 30)));
 }
 
 void writeShots(const QString& folder)

@@ -10,6 +10,11 @@ ColumnStore::Stamp ColumnStore::stampOf(const market::HeatColumn& column)
     return {column.t, column.upTo, column.step, column.row, column.bid.size(), column.ask.size()};
 }
 
+bool ColumnStore::sameColumn(const market::HeatColumn& a, const market::HeatColumn& b)
+{
+    return stampOf(a) == stampOf(b) && a.bid == b.bid && a.ask == b.ask;
+}
+
 void ColumnStore::adopt(const market::HeatLayer& layer)
 {
     if (layer == m_layer)
@@ -17,15 +22,15 @@ void ColumnStore::adopt(const market::HeatLayer& layer)
     std::unordered_map<qint64, std::size_t> previous;
     previous.reserve(m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i)
-        previous.emplace(m_entries[i].stamp.t, i);
+        previous.emplace((*m_layer)[i].t, i);
     std::vector<Entry> entries;
     std::vector<double> steps;
     if (layer) {
         entries.reserve(layer->size());
         for (const market::HeatColumn& column : *layer) {
-            Entry entry{stampOf(column), {}};
+            Entry entry;
             const auto found = previous.find(column.t);
-            if (found != previous.end() && m_entries[found->second].stamp == entry.stamp)
+            if (found != previous.end() && sameColumn((*m_layer)[found->second], column))
                 entry.versions = std::move(m_entries[found->second].versions);
             entries.push_back(std::move(entry));
             if (column.step > 0)

@@ -22,8 +22,8 @@ public:
     const std::vector<double>& steps() const { return m_steps; }
 
 private:
-    // What tells a changed column from the one merged before: the loader replaces a column only
-    // together with the time it is complete to.
+    // The cheap part of telling a changed column from the one merged before; equal stamps are
+    // followed by a comparison of the quantities.
     struct Stamp {
         qint64 t = 0;
         qint64 upTo = 0;
@@ -34,10 +34,10 @@ private:
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
     struct Entry {
-        Stamp stamp;
         MergedVersions versions;
     };
     static Stamp stampOf(const market::HeatColumn& column);
+    static bool sameColumn(const market::HeatColumn& a, const market::HeatColumn& b);
 
     market::HeatLayer m_layer;
     std::vector<Entry> m_entries;

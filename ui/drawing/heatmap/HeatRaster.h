@@ -1,6 +1,8 @@
 #pragma once
-// The heatmap's reusable pixel buffer: one pixel column per slot, filled from vertical segments
-// in bands of 64 device rows, with the dirty rectangle of the last frame so only that is cleared.
+// The heatmap's reusable pixel buffer in the pane's device pixels: each slot fills its span of
+// pixel columns from vertical segments, in bands of 64 device rows, and the dirty rectangle of
+// the last frame is kept so only that is cleared. Stretching the slots here, rather than when the
+// buffer is copied onto the pane, keeps that copy an unscaled blend.
 
 #include <QImage>
 #include <QRect>
@@ -23,22 +25,26 @@ public:
     // Readies the buffer for a pane of the given device size: reallocated when the size changed,
     // else only the last frame's dirty rectangle is cleared. False when no buffer can be had.
     bool prepare(int paneWidthPx, int paneHeightPx);
-    // Segments are added slot by slot in slot order, each slot's from the top down.
-    void beginSlot(int slot);
-    void addSegment(int top, int bottom, quint32 pixel);
+    // Segments are added slot by slot from left to right, each slot's from the top down. A slot
+    // covers the pixel columns left … right − 1 (clipped to the pane).
+    void beginSlot(int left, int right);
+    void addSegment(int top, int bottom, quint32 pixel)
+    {
+        m_segments.push_back({top, bottom, pixel});
+        m_slots.back().end = m_segments.size();
+    }
     // Fills the buffer from the segments and records the dirty rectangle.
     void paint();
 
-    // Slots 0 … width − 1 and the pixel rows painted by the last paint() (empty when none).
+    // The pixels painted by the last paint() (empty when none).
     QRect dirty() const { return m_dirty; }
     const QImage& image() const { return m_image; }
-    int slotCapacity() const { return m_image.width(); }
-    int heightPx() const { return m_image.height(); }
     void release();
 
 private:
     struct Slot {
-        int slot = 0;
+        int left = 0;
+        int right = 0;
         std::size_t begin = 0;
         std::size_t end = 0;
     };

@@ -156,25 +156,22 @@ void HeatmapPainter::rasterise(QPainter& painter, const canvas::PaneGeometry& ge
     const QSize bitmap = geometry.bitmapSize();
     if (m_drawn.empty() || !m_raster.prepare(bitmap.width(), bitmap.height()))
         return;
+    // Slot i covers the device columns from origin + i × slot width to the next slot's start.
+    const auto edgeOf = [&placement](int slot) {
+        return int(std::lround(placement.origin + slot * placement.slotWidth));
+    };
     for (std::size_t begin = 0; begin < m_drawn.size();) {
         std::size_t end = begin + 1;
         while (end < m_drawn.size() && m_slots[end] == m_slots[begin])
             ++end;
-        m_slotRows.add(m_raster, m_slots[begin], std::span<const DrawnColumn>(m_drawn).subspan(begin, end - begin),
-                       m_pixels, bitmap.height());
+        m_slotRows.add(m_raster, edgeOf(m_slots[begin]), edgeOf(m_slots[begin] + 1),
+                       std::span<const DrawnColumn>(m_drawn).subspan(begin, end - begin), m_pixels, bitmap.height());
         begin = end;
     }
     m_raster.paint();
     const QRect dirty = m_raster.dirty();
-    if (dirty.isEmpty())
-        return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRectF source(0, dirty.top(), dirty.width(), dirty.height());
-    const QRectF target(placement.origin, dirty.top(), dirty.width() * placement.slotWidth, dirty.height());
-    if (placement.slotWidth == 1 && placement.origin == std::floor(placement.origin))
-        painter.drawImage(QPoint(int(placement.origin), dirty.top()), m_raster.image(), dirty);
-    else
-        painter.drawImage(target, m_raster.image(), source);
+    if (!dirty.isEmpty())
+        painter.drawImage(dirty.topLeft(), m_raster.image(), dirty);
 }
 
 void HeatmapPainter::noteScale(std::optional<double> scale)

@@ -42,10 +42,18 @@ MergedColumn mergeColumn(const market::HeatColumn& column, qint64 factor)
     const auto count = std::size_t(last - merged.row + 1);
     merged.bid.assign(count, 0.0);
     merged.ask.assign(count, 0.0);
+    // Walks the source rows keeping the merged row and the place in it, so no row needs a division.
+    const qint64 firstOffset = column.row - merged.row * merged.factor;
     const auto add = [&](const std::vector<double>& source, std::vector<double>& target) {
-        for (std::size_t i = 0; i < source.size(); ++i) {
-            if (isQuantity(source[i]))
-                target[std::size_t(floorDiv(column.row + qint64(i), merged.factor) - merged.row)] += source[i];
+        std::size_t mergedIndex = 0;
+        qint64 offset = firstOffset;
+        for (const double quantity : source) {
+            if (isQuantity(quantity))
+                target[mergedIndex] += quantity;
+            if (++offset == merged.factor) {
+                offset = 0;
+                ++mergedIndex;
+            }
         }
     };
     add(column.bid, merged.bid);

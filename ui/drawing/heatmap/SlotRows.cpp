@@ -29,12 +29,12 @@ std::pair<int, int> pixelRowsOf(const RowEdges& edges, qint64 k)
 
 } // namespace
 
-void SlotRows::add(HeatRaster& raster, int slot, std::span<const DrawnColumn> columns, const HeatPixels& pixels,
-                   int heightPx)
+void SlotRows::add(HeatRaster& raster, int left, int right, std::span<const DrawnColumn> columns,
+                   const HeatPixels& pixels, int heightPx)
 {
-    if (columns.empty())
+    if (columns.empty() || right <= left)
         return;
-    raster.beginSlot(slot);
+    raster.beginSlot(left, right);
     if (columns.size() == 1) {
         const DrawnColumn& column = columns.front();
         addRows(raster, *column.edges, column.merged->row, *column.levels, pixels, heightPx);

@@ -22,8 +22,9 @@ struct DrawnColumn final {
 
 class SlotRows final {
 public:
-    // Adds the segments of `columns` (all drawn into `slot`) to the raster, clipped to the pane.
-    void add(HeatRaster& raster, int slot, std::span<const DrawnColumn> columns, const HeatPixels& pixels,
+    // Adds the segments of `columns` (all drawn into the slot of pixel columns left … right − 1)
+    // to the raster, clipped to the pane.
+    void add(HeatRaster& raster, int left, int right, std::span<const DrawnColumn> columns, const HeatPixels& pixels,
              int heightPx);
 
 private:
