@@ -110,11 +110,13 @@ private slots:
             store.merged(i, 2);
         HeatColumn grown = heatColumn(2, 1, 0, {3, 4});
         grown.upTo += 1000;
-        store.adopt(heatLayer({heatColumn(1, 1, 0, {2}), grown, heatColumn(3, 1, 0, {5})}));
-        QCOMPARE(store.versions(0).factors(), (std::vector<qint64>{2})); // minute 1, unchanged
-        QVERIFY(store.versions(1).factors().empty());                    // minute 2 grew
-        QVERIFY(store.versions(2).factors().empty());                    // minute 3 is new
-        QCOMPARE(store.merged(1, 1).merged().bid, (Quantities{3, 4}));
+        store.adopt(heatLayer({heatColumn(0, 1, 0, {9}), heatColumn(1, 1, 0, {2}), grown, heatColumn(3, 1, 0, {5})}));
+        QVERIFY(store.versions(0).factors().empty());                    // minute 0, same grid, new quantity
+        QCOMPARE(store.versions(1).factors(), (std::vector<qint64>{2})); // minute 1, unchanged
+        QVERIFY(store.versions(2).factors().empty());                    // minute 2 grew
+        QVERIFY(store.versions(3).factors().empty());                    // minute 3 is new
+        QCOMPARE(store.merged(0, 1).merged().bid, (Quantities{9}));
+        QCOMPARE(store.merged(2, 1).merged().bid, (Quantities{3, 4}));
     }
 
     void mergeFactorReachesOneDevicePixel_data()

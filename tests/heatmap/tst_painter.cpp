@@ -146,6 +146,32 @@ private slots:
         QCOMPARE(qAlpha(image.pixel(x, scene.rowY(7))), 0);
     }
 
+    void rasterClearsOnlyWhatTheLastFrameLeft()
+    {
+        HeatRaster raster;
+        QVERIFY(raster.prepare(8, 8));
+        raster.beginSlot(1, 4);
+        raster.addSegment(0, 6, 0xff112233);
+        raster.beginSlot(6, 9); // clipped to the pane
+        raster.addSegment(5, 8, 0xff445566);
+        raster.paint();
+        QCOMPARE(raster.dirty(), QRect(1, 0, 7, 8));
+        QCOMPARE(raster.image().pixel(3, 5), 0xff112233u);
+        QCOMPARE(raster.image().pixel(7, 7), 0xff445566u);
+        QCOMPARE(raster.image().pixel(5, 7), 0u);
+        // The next, smaller frame leaves nothing of the last one behind.
+        QVERIFY(raster.prepare(8, 8));
+        raster.beginSlot(2, 3);
+        raster.addSegment(2, 3, 0xff778899);
+        raster.paint();
+        QCOMPARE(raster.dirty(), QRect(2, 2, 1, 1));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x)
+                QCOMPARE(raster.image().pixel(x, y), x == 2 && y == 2 ? 0xff778899u : 0u);
+        }
+        QVERIFY(!raster.prepare(0, 8));
+    }
+
     void depthBarsShowOnlyTheNewestColumn()
     {
         // The older column has a wall at row 20; the newest has bids at 10 … 13 and an ask at 15,
