@@ -5,6 +5,7 @@
 #include "PanelFixture.h"
 #include "ui/chart/panel/GroupSection.h"
 #include "ui/chart/panel/IndicatorRow.h"
+#include "ui/chart/panel/PanelStyle.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/ThemeManager.h"
 
@@ -175,6 +176,18 @@ private slots:
         showAndFocus(f, "fan");
         press(Qt::Key_Left);
         QCOMPARE(settings.last().at(0).value<ChartSettings>().fan, 4);
+    }
+
+    void followsTheTheme()
+    {
+        core::MemoryLocalStore themeStore;
+        widgets::ThemeManager themes(themeStore);
+        themes.setTheme(widgets::ThemeName::Dark);
+        PanelFixture f;
+        f.panel->show();
+        QCOMPARE(f.panel->styleSheet(), panelStyleSheet(widgets::designTokens(widgets::ThemeName::Dark)));
+        themes.setTheme(widgets::ThemeName::Light);
+        QTRY_COMPARE(f.panel->styleSheet(), panelStyleSheet(widgets::designTokens(widgets::ThemeName::Light)));
     }
 
     void screenshots()

@@ -8,6 +8,7 @@
 #include "ui/chart/panel/IndicatorRow.h"
 #include "ui/chart/panel/LeadChooser.h"
 #include "ui/chart/panel/PanelControls.h"
+#include "ui/chart/panel/PanelValues.h"
 #include "ui/chart/panel/PredictionsSection.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/widgets/SegmentedControl.h"
@@ -178,6 +179,34 @@ private slots:
             QCOMPARE(timers.pending(), 1);
         }
         QCOMPARE(timers.pending(), 0);
+    }
+
+    void forwardErrorsOverTheRange()
+    {
+        market::ChartStore store;
+        market::IndicatorSeries dema;
+        dema.code = "DEMA-1a";
+        dema.last = 103;
+        for (qint64 t = 0; t < 5; ++t)
+            dema.line.push_back({1000 + 900 * t, 100.0 + t});
+        store.ind["DEMA-1a"] = dema;
+        market::ForwardState state;
+        state.leads = {1, 2};
+        state.finalTime = 1000 + 900 * 3; // the last point is not final yet
+        for (qint64 t = 0; t < 5; ++t)
+            state.lines[1].push_back({1000 + 900 * t, 100.0 + t + (t % 2 ? 3 : -1)});
+        store.fwd = std::map<QString, market::ForwardState>{{"DEMA-1a", state}};
+
+        const QList<indicators::ChartIndicator> list = paneltest::sampleIndicators({}, market::TimeFrame::M15);
+        indicators::ForwardPrefs prefs;
+        prefs = indicators::setCodeLeads(prefs, "DEMA-1a", {1, 2});
+        const market::SecondsRange range{1000 + 900, 1000 + 900 * 4};
+        const auto errors = forwardErrorsInView(store, list, prefs, indicators::forwardAccess(true, true), range);
+        QCOMPARE(errors.size(), 1);
+        // Points 1, 2 and 3 are in range and final: |+3|, |−1|, |+3|.
+        QCOMPARE(errors.value("DEMA-1a"), (std::vector<indicators::LeadError>{{1, 7.0 / 3, 3}, {2, std::nullopt, 0}}));
+        QVERIFY(forwardErrorsInView(store, list, prefs, indicators::forwardAccess(true, false), range).isEmpty());
+        QCOMPARE(lastValues(store), (QHash<QString, double>{{"DEMA-1a", 103}}));
     }
 
     void rowClickShowsAndHides()

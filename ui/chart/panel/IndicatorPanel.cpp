@@ -256,8 +256,10 @@ void IndicatorPanel::rebuildGroups()
 
 void IndicatorPanel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange && !m_restyling)
+    if (event->type() == QEvent::PaletteChange && !m_restyling) {
         restyle();
+        refresh(); // icons drawn in the old theme's colours
+    }
     QFrame::changeEvent(event);
 }
 
