@@ -194,6 +194,26 @@ ChartFixture makeChartFixture(int barCount, widgets::ThemeName theme)
         fixture.wants[code] = want;
     }
 
+    // Order-book columns of 120 rows around the close, bids below and asks above, under the newest bars.
+    auto columns = std::make_shared<std::vector<market::HeatColumn>>();
+    const double step = bars.back().close * 0.0008;
+    for (int i = std::max(0, barCount - 240); i < barCount; ++i) {
+        market::HeatColumn column;
+        column.t = bars[i].time * 1000;
+        column.upTo = column.t + fixture.tfSec * 1000;
+        column.step = step;
+        const auto middle = qint64(bars[i].close / step);
+        column.row = middle - 60;
+        for (int row = 0; row < 120; ++row) {
+            const double wall = (row % 17 == 3) ? 8 : 1;
+            const double quantity = wall * random.generateDouble() * std::exp(-std::abs(row - 60) / 30.0);
+            column.bid.push_back(row < 60 ? quantity : 0);
+            column.ask.push_back(row >= 60 ? quantity : 0);
+        }
+        columns->push_back(std::move(column));
+    }
+    fixture.heat = columns;
+
     // A weekend-like closure and a gap between two candles; the history edge near the start.
     fixture.marks.closures.push_back({bars[barCount / 3].time, bars[barCount / 3 + 6].time});
     fixture.marks.closures.push_back({bars[barCount / 2].time + 600, bars[barCount / 2].time + 1200});

@@ -22,6 +22,7 @@ struct ChartFixture final {
     std::vector<qint64> future;
     SceneMarks marks;
     market::ForwardWants wants;
+    market::HeatLayer heat; // order-book columns under the newest bars
 };
 
 ChartFixture makeChartFixture(int bars, widgets::ThemeName theme);

@@ -64,6 +64,7 @@ struct Chart final {
         controller->setVisibility(fixture.visibility);
         controller->setSceneMarks(fixture.marks);
         controller->setForward(fixture.wants, QStringLiteral("fwd"));
+        controller->setHeat({fixture.heat, 0.1, 1});
         controller->setStore(&fixture.store, fixture.future);
         host.show();
         controller->canvas()->resize(host.size());

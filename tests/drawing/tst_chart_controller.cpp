@@ -7,6 +7,8 @@
 #include "ui/core/ManualTimers.h"
 #include "ui/drawing/ChartController.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace talvo;
@@ -26,6 +28,7 @@ struct Fixture final {
             views.emplace_back(view, nowOnScreen);
         };
         callbacks.onUserMove = [this](VisibleTimes) { ++userMoves; };
+        callbacks.onHeatScale = [this](std::optional<double> scale) { heatScales.push_back(scale); };
         controller = std::make_unique<ChartController>(&host, timers, callbacks);
         controller->setTheme(chartThemeOf(widgets::designTokens(widgets::ThemeName::Dark), widgets::ThemeName::Dark),
                              QStringLiteral("dark"));
@@ -69,6 +72,7 @@ struct Fixture final {
     std::vector<QString> forwardClicks;
     std::vector<std::pair<view::ChartView, bool>> views;
     int userMoves = 0;
+    std::vector<std::optional<double>> heatScales;
 };
 
 const QString kDema = QStringLiteral("DEMA-1a");
@@ -294,6 +298,26 @@ private slots:
         // Zoom to now reports with the now candle on screen.
         f.controller->zoomToNow();
         QVERIFY(f.views.back().second);
+    }
+
+    void heatmapReportsItsScale()
+    {
+        Fixture f;
+        f.controller->setHeat({f.data.heat, 0.1, 1});
+        QImage frame(f.controller->canvas()->size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&frame);
+            f.controller->canvas()->paintFrame(painter);
+        }
+        QTRY_VERIFY(!f.heatScales.empty());
+        QVERIFY(f.heatScales.back().value_or(0) > 0);
+        // Without a layer the painter reports no scale.
+        f.controller->setHeat({});
+        {
+            QPainter painter(&frame);
+            f.controller->canvas()->paintFrame(painter);
+        }
+        QTRY_VERIFY(!f.heatScales.back().has_value());
     }
 
     void exchangeRowOnlyWithZone()

@@ -51,6 +51,7 @@ int runChart(QApplication& app, const QCommandLineParser& parser, const QString&
         controller.setVisibility(fixture.visibility);
         controller.setSceneMarks(fixture.marks);
         controller.setForward(fixture.wants, QStringLiteral("fwd"));
+        controller.setHeat({fixture.heat, 0.1, 1});
         const view::ChartView hourView = view::defaultView(market::TimeFrame::H1);
         controller.setView({hourView, hourView, QStringLiteral("H1"), std::nullopt});
         controller.setTimeZone(parser.value(QStringLiteral("tz")));

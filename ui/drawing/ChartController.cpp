@@ -166,14 +166,10 @@ void ChartController::setSceneMarks(const SceneMarks& marks)
 void ChartController::setHeat(const HeatInputs& heat)
 {
     heat_ = heat;
-    redrawPrimitives();
-}
-
-void ChartController::setHeatmapPainter(std::shared_ptr<canvas::CanvasPrimitive> painter)
-{
-    heatmapPainter_ = std::move(painter);
-    if (priceBackdrop_)
-        priceBackdrop_->setHeatmap(heatmapPainter_);
+    if (!heatmapPainter_)
+        return;
+    heatmapPainter_->setLayer(heat.layer);
+    heatmapPainter_->setSettings({heat.threshold, heat.opacity});
     redrawPrimitives();
 }
 
@@ -244,6 +240,9 @@ void ChartController::destroyChart()
     guideHosts_.clear();
     primitives_.clear();
     priceBackdrop_.reset();
+    if (heatmapPainter_)
+        heatmapPainter_->setOnHeatScale({});
+    heatmapPainter_.reset();
     candles_ = nullptr;
     volume_ = nullptr;
     futureSeries_ = nullptr;
@@ -395,6 +394,17 @@ void ChartController::addIndicatorSeries()
 void ChartController::attachPrimitives()
 {
     canvas::ChartModel& model = canvas_->model();
+    heatmapPainter_ = std::make_shared<heatmap::HeatmapPainter>();
+    std::array<QString, 5> stops;
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        stops[i] = theme_->heat[i].name(QColor::HexRgb);
+    heatmapPainter_->setTheme({theme_->dark, stops, theme_->up, theme_->down});
+    heatmapPainter_->setLayer(heat_.layer);
+    heatmapPainter_->setSettings({heat_.threshold, heat_.opacity});
+    heatmapPainter_->setOnHeatScale([this](std::optional<double> scale) {
+        if (callbacks_.onHeatScale)
+            callbacks_.onHeatScale(scale);
+    });
     priceBackdrop_ = std::make_shared<BackdropPrimitive>(scene_, BackdropPrimitive::Role::Price);
     priceBackdrop_->setHeatmap(heatmapPainter_);
     model.attachPrimitive(0, priceBackdrop_, canvas::PrimitiveLayer::Below);

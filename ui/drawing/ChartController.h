@@ -11,6 +11,7 @@
 #include "ui/drawing/HoverGrace.h"
 #include "ui/drawing/IndicatorLines.h"
 #include "ui/drawing/canvas/ChartCanvas.h"
+#include "ui/drawing/heatmap/HeatmapPainter.h"
 #include "ui/drawing/view/AxisGestures.h"
 #include "ui/drawing/view/ExchangeTimeStrip.h"
 #include "ui/drawing/view/PaneFitter.h"
@@ -48,7 +49,6 @@ public:
     void setForming(const std::optional<market::FormingBar>& forming);
     void setSceneMarks(const SceneMarks& marks);
     void setHeat(const HeatInputs& heat);
-    void setHeatmapPainter(std::shared_ptr<canvas::CanvasPrimitive> painter);
     void setForward(const market::ForwardWants& wants, const QString& changeKey);
     void setForwardFocus(const std::optional<QString>& lineKey);
     void setPaneAsk(const PaneAsk& ask);
@@ -66,6 +66,7 @@ public:
 
     canvas::ChartCanvas* canvas() const { return canvas_; }
     const ChartScene& scene() const { return scene_; }
+    const heatmap::HeatmapPainter* heatmapPainter() const { return heatmapPainter_.get(); }
     // Which indicator a series belongs to.
     std::optional<QString> codeOfSeries(canvas::SeriesId id) const;
     const std::vector<PaneBox>& paneBoxes() const { return boxes_; }
@@ -153,7 +154,7 @@ private:
     std::vector<std::vector<std::pair<canvas::SeriesId, QString>>> hoverLists_;             // per pane
     std::vector<std::pair<canvas::SeriesId, std::vector<canvas::PriceLineId>>> guideHosts_; // per pane
     std::shared_ptr<BackdropPrimitive> priceBackdrop_;
-    std::shared_ptr<canvas::CanvasPrimitive> heatmapPainter_;
+    std::shared_ptr<heatmap::HeatmapPainter> heatmapPainter_;
     std::vector<std::shared_ptr<canvas::CanvasPrimitive>> primitives_;
     QPointer<view::ExchangeTimeStrip> exchangeStrip_;
     std::set<int> stripped_;

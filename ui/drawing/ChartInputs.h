@@ -53,7 +53,7 @@ struct SceneMarks final {
 
 struct HeatInputs final {
     market::HeatLayer layer;
-    double threshold = 0;
+    double threshold = 0.1;
     double opacity = 1;
 };
 
@@ -92,7 +92,7 @@ struct ChartCallbacks final {
     std::function<void(VisibleTimes range)> onVisibleTimes;
     // Only when given does the pointer show a hand over forward lines.
     std::function<void(const QString& code)> onForwardClick;
-    std::function<void(double value)> onHeatScale;
+    std::function<void(std::optional<double> value)> onHeatScale;
 };
 
 } // namespace talvo::drawing
