@@ -33,7 +33,7 @@ void ColumnStore::adopt(const market::HeatLayer& layer)
             if (found != previous.end() && sameColumn((*m_layer)[found->second], column))
                 entry.versions = std::move(m_entries[found->second].versions);
             entries.push_back(std::move(entry));
-            if (column.step > 0)
+            if (hasRows(column))
                 steps.push_back(column.step);
         }
     }
