@@ -143,6 +143,12 @@ void benchRatio(double ratio)
     painter.setSettings({0.1, 1});
     painter.setLayer(syntheticLayer(1));
     const Timing first = paintMs(painter, target, geometry);
+    // A second painter on the same layer: the first frame without the drawing surface's start-up.
+    heatmap::HeatmapPainter fresh;
+    fresh.setTheme(themeOf(true));
+    fresh.setSettings({0.1, 1});
+    fresh.setLayer(syntheticLayer(1));
+    const Timing freshFirst = paintMs(fresh, target, geometry);
     constexpr int kFrames = 60;
     Timing steady;
     std::vector<double> cpuFrames;
@@ -167,12 +173,13 @@ void benchRatio(double ratio)
     const Timing newLayer = paintMs(painter, target, geometry);
     pane.price.setFixedRange({0, kRows * kStep * 4}); // rows of a quarter pixel: factor 4 at ratio 1
     const Timing zoomed = paintMs(painter, target, geometry);
-    std::printf("ratio %.0f (%dx%d device px):\n  first frame %s\n  steady %s, median cpu %.2f ms\n"
+    std::printf("ratio %.0f (%dx%d device px):\n  first frame %s\n  first frame of a second painter %s\n  steady %s, "
+                "median cpu %.2f ms\n"
                 "  opacity 0.6 %s\n  new layer, newest column grown %s\n  new layer, all columns new %s\n"
                 "  zoom with new merge factors %s\n",
-                ratio, target.width(), target.height(), qPrintable(shown(first)), qPrintable(shown(steady, kFrames)),
-                cpuFrames[cpuFrames.size() / 2], qPrintable(shown(faded, kFrames)), qPrintable(shown(newestGrew)),
-                qPrintable(shown(newLayer)), qPrintable(shown(zoomed)));
+                ratio, target.width(), target.height(), qPrintable(shown(first)), qPrintable(shown(freshFirst)),
+                qPrintable(shown(steady, kFrames)), cpuFrames[cpuFrames.size() / 2], qPrintable(shown(faded, kFrames)),
+                qPrintable(shown(newestGrew)), qPrintable(shown(newLayer)), qPrintable(shown(zoomed)));
 }
 
 void benchDense()
