@@ -262,7 +262,8 @@ void ChartController::buildChart()
     canvas_->setObjectName(QStringLiteral("chartCanvas"));
     host_->layout()->addWidget(canvas_);
     canvas_->setCanvasStyle(canvasStyleOf(*theme_));
-    canvas_->setCrosshairOptions({true, false, canvas::LineDash::LongDashed, true});
+    // The vertical line sits on a candle; the horizontal one follows the pointer freely.
+    canvas_->setCrosshairOptions({true, true, canvas::LineDash::LongDashed, true});
     canvas::InteractionOptions interaction;
     interaction.priceAxisDragScales = false;
     interaction.doubleClickResets = false;

@@ -56,6 +56,27 @@ const canvas::CandleRecord* candleAt(const canvas::CandleSeries& candles, qint64
     return &candles.data().at(record);
 }
 
+// The points from one before the visible range to one after it.
+std::pair<market::Series::const_iterator, market::Series::const_iterator>
+visibleStretch(const market::Series& points, const canvas::PaneGeometry& geometry)
+{
+    const canvas::IndexSpan span = geometry.visibleIndexes();
+    const auto& times = geometry.timeScale->times();
+    if (span.isEmpty() || times.empty())
+        return {points.end(), points.end()};
+    const qint64 first = times[std::size_t(span.first)];
+    const qint64 last = times[std::size_t(span.last)];
+    auto begin = std::lower_bound(points.begin(), points.end(), first,
+                                  [](const market::SeriesPoint& p, qint64 t) { return p.time < t; });
+    if (begin != points.begin())
+        --begin;
+    auto end = std::upper_bound(points.begin(), points.end(), last,
+                                [](qint64 t, const market::SeriesPoint& p) { return t < p.time; });
+    if (end != points.end())
+        ++end;
+    return {begin, end};
+}
+
 } // namespace
 
 std::optional<double> sceneX(const ChartScene& scene, const canvas::PaneGeometry& geometry, qint64 timeSec)
@@ -150,11 +171,14 @@ void BackdropPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geo
                 if (x && std::isfinite(y))
                     polygon << QPointF(*x * h, y * v);
             };
-            for (const market::SeriesPoint& point : *band.upper)
-                place(point);
+            // Only the visible stretch (with one point either side) is filled.
+            const auto [upperFrom, upperTo] = visibleStretch(*band.upper, geometry);
+            for (auto it = upperFrom; it != upperTo; ++it)
+                place(*it);
             if (polygon.isEmpty())
                 continue;
-            for (auto it = band.lower->rbegin(); it != band.lower->rend(); ++it)
+            const auto [lowerFrom, lowerTo] = visibleStretch(*band.lower, geometry);
+            for (auto it = std::make_reverse_iterator(lowerTo); it != std::make_reverse_iterator(lowerFrom); ++it)
                 place(*it);
             const double alpha = scene_.theme.bandAlpha * bandEmphasis(emphasisModeOf(band.code, scene_.focus));
             painter.setBrush(withAlpha(band.color, alpha));
@@ -278,24 +302,13 @@ void ForwardLinesPrimitive::paint(QPainter& painter, const canvas::PaneGeometry&
     const canvas::IndexSpan span = geometry.visibleIndexes();
     if (scene_.forwardLines.empty() || span.isEmpty())
         return;
-    const auto& times = geometry.timeScale->times();
-    const qint64 first = times[std::size_t(span.first)];
-    const qint64 last = times[std::size_t(span.last)];
     const double h = geometry.horizontalPixelRatio;
     const double v = geometry.verticalPixelRatio;
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
     const SceneForwardLine* focused = nullptr;
     auto draw = [&](const SceneForwardLine& line) {
-        const market::Series& points = *line.points;
-        auto begin = std::lower_bound(points.begin(), points.end(), first,
-                                      [](const market::SeriesPoint& p, qint64 t) { return p.time < t; });
-        if (begin != points.begin())
-            --begin;
-        auto end = std::upper_bound(points.begin(), points.end(), last,
-                                    [](qint64 t, const market::SeriesPoint& p) { return t < p.time; });
-        if (end != points.end())
-            ++end;
+        const auto [begin, end] = visibleStretch(*line.points, geometry);
         QPen pen(withAlpha(line.color, line.alpha), line.width * h);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::FlatCap);
