@@ -74,6 +74,8 @@ QString ChartController::compositionKey(const ChartComposition& composition) con
 
 void ChartController::setTheme(const ChartTheme& theme, const QString& themeKey)
 {
+    if (canvas_ && themeKey == themeKey_)
+        return;
     theme_ = theme;
     themeKey_ = themeKey;
     scene_.theme = theme;
