@@ -116,28 +116,28 @@ void HeatmapPainter::paint(QPainter& painter, const canvas::PaneGeometry& geomet
             return;
     }
 
+    // Every column is placed before anything is drawn: a failed conversion leaves the frame empty.
+    const ColumnPlacement placement = scale > 0 ? placeColumns(*m_store.layer(), geometry) : ColumnPlacement{};
+    if (!collectColumns(placement, geometry, key, scale, minPrice, maxPrice))
+        return;
+
     painter.save();
     if (m_settings.opacity < 1)
         painter.setOpacity(m_settings.opacity);
-    if (scale > 0)
-        rasterise(painter, geometry, key, scale, minPrice, maxPrice);
+    rasterise(painter, geometry, placement);
     if (newestMerged) {
         const QSize bitmap = geometry.bitmapSize();
-        std::vector<double>& samples = m_samples;
         paintDepthBars(painter, *newestMerged, *newestEdges,
                        {m_theme.up, m_theme.down, geometry.horizontalPixelRatio, bitmap.width(), bitmap.height()},
-                       samples);
+                       m_samples);
     }
     painter.restore();
     noteScale(scale > 0 ? std::optional<double>(scale) : std::nullopt);
 }
 
-void HeatmapPainter::rasterise(QPainter& painter, const canvas::PaneGeometry& geometry, const MergeKey& key,
-                               double scale, double minPrice, double maxPrice)
+bool HeatmapPainter::collectColumns(const ColumnPlacement& placement, const canvas::PaneGeometry& geometry,
+                                    const MergeKey& key, double scale, double minPrice, double maxPrice)
 {
-    const ColumnPlacement placement = placeColumns(*m_store.layer(), geometry);
-    if (placement.columns.empty())
-        return;
     m_drawn.clear();
     m_slots.clear();
     for (const PlacedColumn& placed : placement.columns) {
@@ -148,11 +148,17 @@ void HeatmapPainter::rasterise(QPainter& painter, const canvas::PaneGeometry& ge
         const MergedColumn& merged = levelled.merged();
         const RowEdges* edges = edgesFor(merged.step, minPrice, maxPrice, geometry);
         if (!edges)
-            return;
+            return false;
         const auto& levels = levelled.levels(scale, m_settings.threshold, key.valueFactorOf(merged.step));
         m_drawn.push_back({&merged, &levels, edges});
         m_slots.push_back(placed.slot);
     }
+    return true;
+}
+
+void HeatmapPainter::rasterise(QPainter& painter, const canvas::PaneGeometry& geometry,
+                               const ColumnPlacement& placement)
+{
     const QSize bitmap = geometry.bitmapSize();
     if (m_drawn.empty() || !m_raster.prepare(bitmap.width(), bitmap.height()))
         return;

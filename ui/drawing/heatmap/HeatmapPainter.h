@@ -5,6 +5,7 @@
 
 #include "ui/drawing/canvas/CanvasPrimitive.h"
 #include "ui/drawing/heatmap/ColumnStore.h"
+#include "ui/drawing/heatmap/HeatGeometry.h"
 #include "ui/drawing/heatmap/HeatRamp.h"
 #include "ui/drawing/heatmap/HeatRaster.h"
 #include "ui/drawing/heatmap/HeatScale.h"
@@ -70,8 +71,10 @@ public:
 private:
     double scaleFor(const MergeKey& key);
     const RowEdges* edgesFor(double step, double minPrice, double maxPrice, const canvas::PaneGeometry& geometry);
-    void rasterise(QPainter& painter, const canvas::PaneGeometry& geometry, const MergeKey& key, double scale,
-                   double minPrice, double maxPrice);
+    // The drawn columns with their levels and row edges; false when a row edge has no position.
+    bool collectColumns(const ColumnPlacement& placement, const canvas::PaneGeometry& geometry, const MergeKey& key,
+                        double scale, double minPrice, double maxPrice);
+    void rasterise(QPainter& painter, const canvas::PaneGeometry& geometry, const ColumnPlacement& placement);
     void noteScale(std::optional<double> scale);
     void deliverScale();
 
