@@ -62,6 +62,20 @@ private slots:
         QCOMPARE(qAlpha(image.pixel(25, scene.rowY(4))), 0);
     }
 
+    void rowsAThirdOfAPixelMergeByFour()
+    {
+        // Prices 0 … 120 on 40 pixels: a row of step 1 is a third of a pixel, so rows merge by 4.
+        HeatScene scene(1, 10, 2);
+        scene.price.setFixedRange({0, 120});
+        auto painter = painterFor(heatLayer({heatColumn(0, 1, 0, {1, 1, 1, 1, 10, 10, 10, 10})}));
+        const QImage image = scene.render(*painter);
+        // The cells are the sums of four rows, 4 and 40; the 98th percentile of two is the first.
+        QCOMPARE(painter->scale(), std::optional<double>(4));
+        // Merged row 0 (prices 0 … 4) lands on pixel row 39, merged row 1 (4 … 8) on rows 37 and 38.
+        for (int y = 35; y < 40; ++y)
+            QCOMPARE(qAlpha(image.pixel(15, y)) > 0, y >= 37);
+    }
+
     void thresholdHidesWeakCells_data()
     {
         QTest::addColumn<double>("threshold");
