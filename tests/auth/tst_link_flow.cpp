@@ -21,6 +21,7 @@
 #include "ui/widgets/CodeInput.h"
 #include "ui/widgets/LabelledField.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -83,6 +84,7 @@ struct AuthFixture {
         });
         frame->resize(1000, 800);
         frame->show();
+        frame->activateWindow();
         frame->start(at);
     }
     int sentTo(const QString& path) const
@@ -177,6 +179,7 @@ private slots:
         auto* setUp = f.find<auth::SetUpView>(QStringLiteral("setUp"));
         QVERIFY(setUp);
         QCOMPARE(setUp->manualKeyText(), QStringLiteral("JBSW Y3DP EHPK 3PXP"));
+        QTRY_VERIFY(setUp->codeInput()->isAncestorOf(QApplication::focusWidget()));
         setUp->codeInput()->paste(QStringLiteral("123456"));
         QCOMPARE(f.lastBodyTo(QStringLiteral("/auth/totp/confirm")), json({{"code", "123456"}}));
         QCOMPARE(f.linkPage()->flow()->state(), auth::LinkState::Codes);
@@ -285,6 +288,7 @@ private slots:
         f.start(QStringLiteral("/login"));
         auto* field = f.find<QLineEdit>(QStringLiteral("emailField"));
         QVERIFY(field);
+        QTRY_VERIFY(field->hasFocus());
         field->setText(QStringLiteral("not-an-address"));
         f.find<QPushButton>(QStringLiteral("sendButton"))->click();
         QCOMPARE(f.sentTo(QStringLiteral("/auth/login")), 0);
@@ -385,6 +389,8 @@ private slots:
                     AuthFixture f;
                     f.store.setText(QStringLiteral("talvo.theme"), theme);
                     f.store.setText(i18n::kStoredLocaleKey, locale);
+                    f.allowedHosts = QStringList{"https://talvo.app", "https://eu.talvo.app"};
+                    f.baseUrl = QStringLiteral("https://talvo.app/api/v1");
                     f.start(QStringLiteral("/login"));
                     shoot(f, QStringLiteral("login"));
                     f.find<QLineEdit>(QStringLiteral("emailField"))->setText(QStringLiteral("anna@talvo"));

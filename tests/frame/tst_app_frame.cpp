@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -225,6 +226,23 @@ private slots:
         QCOMPARE(f.store.json(QStringLiteral("talvo.desktop.host")).toString(), QStringLiteral("https://eu.talvo.app"));
         QVERIFY(f.frame->services().client.credentials().sessionToken().isEmpty());
         QTRY_COMPARE(reloads.size(), 1);
+    }
+
+    void signOutFromTheMenuLeadsToSignInAfterTheMenuIsGone()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/chart"));
+        f.transport.setAutoAnswer({}); // the sign-out stays unanswered for now
+        f.frame->shell()->topBar()->avatar()->click();
+        const QList<QPushButton*> items = f.frame->findChildren<QPushButton*>(QStringLiteral("avatarMenuItem"));
+        QVERIFY(!items.isEmpty());
+        items.last()->click();
+        QCOMPARE(f.transport.pathOf(f.transport.sentCount() - 1), QStringLiteral("/auth/logout"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.frame->findChildren<QPushButton*>(QStringLiteral("avatarMenuItem")).isEmpty());
+        f.transport.answerAt(f.transport.sentCount() - 1, net::HttpAnswer{204, {}, {}, {}});
+        QCOMPARE(f.path(), QStringLiteral("/login"));
     }
 
     void hiddenBuildStampAsksNothing()

@@ -165,7 +165,7 @@ void LinkPage::showCodeEntry()
     connect(recovery, &QPushButton::clicked, flow, &LinkFlow::useRecoveryCode);
     connect(back, &QPushButton::clicked, flow, &LinkFlow::backToSignIn);
     m_refresh();
-    code->setFocus();
+    focusWhenPlaced(code);
 }
 
 void LinkPage::showRecovery()
@@ -205,7 +205,7 @@ void LinkPage::showRecovery()
     connect(next, &QPushButton::clicked, flow, submit);
     connect(back, &QPushButton::clicked, flow, &LinkFlow::backToCode);
     m_refresh();
-    input->setFocus();
+    focusWhenPlaced(input);
 }
 
 } // namespace talvo::auth

@@ -136,7 +136,7 @@ void LoginPage::showForm()
     layout->addWidget(links);
 
     refreshFieldError();
-    m_field->setFocus();
+    focusWhenPlaced(m_field);
 }
 
 void LoginPage::refreshFieldError()

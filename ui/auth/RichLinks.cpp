@@ -2,7 +2,6 @@
 
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/LiveText.h"
-#include "ui/widgets/ThemeManager.h"
 
 #include <QLabel>
 #include <QSet>
@@ -25,9 +24,9 @@ QLabel* makeLinkLine(const QString& key, const QHash<QString, QString>& links, Q
                 html += piece.text.toHtmlEscaped();
                 continue;
             }
-            html += QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none;\">%3</a>")
-                        .arg(piece.placeholder, widgets::activeTokens().accentText.name(),
-                             i18n::text(links.value(piece.placeholder)).toHtmlEscaped());
+            // No colour of its own: links take the palette's, which follows the theme.
+            html += QStringLiteral("<a href=\"%1\" style=\"text-decoration:none;\">%2</a>")
+                        .arg(piece.placeholder, i18n::text(links.value(piece.placeholder)).toHtmlEscaped());
         }
         label->setText(html);
     });

@@ -72,6 +72,7 @@ SetUpView::SetUpView(frame::FrameServices& services, LinkFlow& flow, QWidget* pa
     connect(m_code, &widgets::CodeInput::valueChanged, this, [this] { refresh(); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { m_flow.submitCode(m_code->value()); });
     connect(&flow, &LinkFlow::codeRejected, m_code, [this] {
+        refresh(); // enabled again first: the error state moves the focus to the first box
         m_code->clear();
         m_code->setError(true);
     });
@@ -120,15 +121,17 @@ void SetUpView::showEnrollment()
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->insertWidget(layout->indexOf(m_skeleton), m_details);
     m_skeleton->hide();
-    m_code->setFocus();
 }
 
 void SetUpView::refresh()
 {
-    if (!m_details && m_flow.enrollment())
+    const bool arrived = !m_details && m_flow.enrollment();
+    if (arrived)
         showEnrollment();
     const bool ready = m_flow.enrollment().has_value() && !m_flow.busy();
     m_code->setEnabled(ready);
+    if (arrived && ready)
+        focusWhenPlaced(m_code);
     m_confirm->setEnabled(ready && m_code->isComplete());
     showError(m_error, m_flow.inputError());
     if (m_flow.inputError().isEmpty())

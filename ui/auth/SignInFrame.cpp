@@ -197,4 +197,9 @@ void showError(QLabel* line, const QString& text)
     line->setVisible(!text.isEmpty());
 }
 
+void focusWhenPlaced(QWidget* widget)
+{
+    QTimer::singleShot(0, widget, [widget] { widget->setFocus(); });
+}
+
 } // namespace talvo::auth

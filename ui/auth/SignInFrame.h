@@ -54,5 +54,8 @@ QLabel* makeParagraph(QWidget* parent);
 // A line for an error sentence, hidden while empty.
 QLabel* makeErrorLine(QWidget* parent);
 void showError(QLabel* line, const QString& text);
+// Gives `widget` the keyboard focus once it stands in its window (a page is built before the
+// frame places it, and focus set before that is lost).
+void focusWhenPlaced(QWidget* widget);
 
 } // namespace talvo::auth

@@ -74,9 +74,10 @@ AvatarMenu::AvatarMenu(FrameServices& services, QWidget* parent)
     addItem(QStringLiteral("shell.menu.readingGuide"), help(HelpPage::Signals));
     addItem(
         QStringLiteral("common.signOut"),
-        [this] {
-            m_services.session.signOut([this](const std::optional<net::RequestError>&) {
-                m_services.router.navigate(QStringLiteral("/login"));
+        [&services = m_services] {
+            // The menu is gone by the time the service answers; the services are not.
+            services.session.signOut([&services](const std::optional<net::RequestError>&) {
+                services.router.navigate(QStringLiteral("/login"));
             });
         },
         icons::kSignOut);

@@ -25,6 +25,7 @@ ServerSwitch::ServerSwitch(FrameServices& services, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    m_label->setProperty("tone", QStringLiteral("secondary"));
     m_label->setBuddy(m_choice);
     layout->addWidget(m_label);
     layout->addWidget(m_choice);
