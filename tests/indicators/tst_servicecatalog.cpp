@@ -56,6 +56,7 @@ void ServiceCatalogTest::initTestCase()
 {
     QVERIFY(m_service.start());
     m_pipeline = std::make_unique<CatalogPipeline>(m_service.baseUrl());
+    m_pipeline->client.credentials().setSessionToken(m_service.sessionToken(QStringLiteral("trader@talvo.dev")));
     std::optional<market::MarketResult<std::vector<market::IndicatorDefinition>>> result;
     market::fetchIndicatorCatalog(m_pipeline->client, {}, [&result](const auto& answer) { result = answer; });
     QVERIFY(QTest::qWaitFor([&result] { return result.has_value(); }, kWaitMs));
