@@ -20,6 +20,7 @@
 #include "ui/net/Session.h"
 #include "ui/widgets/CodeInput.h"
 #include "ui/widgets/LabelledField.h"
+#include "ui/widgets/ThemeManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -328,6 +329,20 @@ private slots:
         emit f.find<QLabel>(QStringLiteral("authLinks"))->linkActivated(QStringLiteral("signIn"));
         QCOMPARE(f.path(), QStringLiteral("/login"));
         QCOMPARE(f.frame->currentPage()->objectName(), QStringLiteral("loginPage"));
+    }
+
+    void signInLinksFollowTheTheme()
+    {
+        AuthFixture f;
+        f.start(QStringLiteral("/login"));
+        auto* links = f.find<QLabel>(QStringLiteral("authLinks"));
+        const QString dark = widgets::activeTokens().accentText.name();
+        QVERIFY(links->text().contains(dark));
+        f.frame->services().theme.toggle();
+        const QString light = widgets::activeTokens().accentText.name();
+        QVERIFY(light != dark);
+        QVERIFY(links->text().contains(light));
+        QVERIFY(!links->text().contains(dark));
     }
 
     void serverSwitchFloatsAtTheBottomLeft_data()

@@ -33,7 +33,7 @@ EmailConfirmPage::EmailConfirmPage(frame::FrameServices& services, const frame::
     auto showError = [this](const net::RequestError& error) {
         QVBoxLayout* errorLayout = resetContent();
         errorLayout->addWidget(new LinkErrorView(
-            error, [this] { this->services().router.navigate(QStringLiteral("/login")); },
+            error, [this] { this->services().router.navigate(QStringLiteral("/login")); }, this->services().theme,
             errorLayout->parentWidget()));
     };
     if (address.token.isEmpty()) {

@@ -14,7 +14,8 @@
 
 namespace talvo::auth {
 
-LinkErrorView::LinkErrorView(const net::RequestError& error, std::function<void()> sendNewLink, QWidget* parent)
+LinkErrorView::LinkErrorView(const net::RequestError& error, std::function<void()> sendNewLink,
+                             widgets::ThemeManager& theme, QWidget* parent)
     : QWidget(parent)
     , m_heading(nullptr)
     , m_text(makeParagraph(this))
@@ -27,8 +28,12 @@ LinkErrorView::LinkErrorView(const net::RequestError& error, std::function<void(
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     auto* icon = new QLabel(this);
-    icon->setPixmap(
-        widgets::iconPixmap(widgets::IconKind::Warning, widgets::activeTokens().down, 20, devicePixelRatioF()));
+    const auto paintIcon = [this, icon] {
+        icon->setPixmap(
+            widgets::iconPixmap(widgets::IconKind::Warning, widgets::activeTokens().down, 20, devicePixelRatioF()));
+    };
+    paintIcon();
+    connect(&theme, &widgets::ThemeManager::themeChanged, icon, paintIcon);
     m_heading = makeHeading(texts.headingKey, this);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addWidget(m_heading, 1);

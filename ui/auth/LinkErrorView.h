@@ -10,12 +10,18 @@
 
 class QLabel;
 
+namespace talvo::widgets {
+class ThemeManager;
+}
+
 namespace talvo::auth {
 
 class LinkErrorView final : public QWidget {
     Q_OBJECT
 public:
-    LinkErrorView(const net::RequestError& error, std::function<void()> sendNewLink, QWidget* parent = nullptr);
+    // The icon's red follows `theme`.
+    LinkErrorView(const net::RequestError& error, std::function<void()> sendNewLink, widgets::ThemeManager& theme,
+                  QWidget* parent = nullptr);
 
     QString headingText() const;
     QString bodyText() const;

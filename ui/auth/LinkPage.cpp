@@ -74,7 +74,8 @@ void LinkPage::render()
     case LinkState::Verifying: layout->addWidget(new widgets::Skeleton(3, content)); break;
     case LinkState::Error:
         layout->addWidget(new LinkErrorView(
-            *m_flow->error(), [this] { services().router.navigate(QStringLiteral("/login")); }, content));
+            *m_flow->error(), [this] { services().router.navigate(QStringLiteral("/login")); }, services().theme,
+            content));
         break;
     case LinkState::Verify: showCodeEntry(); break;
     case LinkState::Recovery: showRecovery(); break;

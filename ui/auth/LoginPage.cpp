@@ -77,8 +77,12 @@ void LoginPage::showForm()
     if (m_mode == LoginMode::Login && services().session.expired()) {
         auto* row = new QHBoxLayout;
         auto* icon = new QLabel(content);
-        icon->setPixmap(
-            widgets::iconPixmap(widgets::IconKind::Warning, widgets::activeTokens().warn, 16, devicePixelRatioF()));
+        const auto paintIcon = [this, icon] {
+            icon->setPixmap(
+                widgets::iconPixmap(widgets::IconKind::Warning, widgets::activeTokens().warn, 16, devicePixelRatioF()));
+        };
+        paintIcon();
+        connect(&services().theme, &widgets::ThemeManager::themeChanged, icon, paintIcon);
         auto* text = new QLabel(content);
         text->setObjectName(QStringLiteral("sessionExpired"));
         text->setWordWrap(true);
@@ -117,11 +121,13 @@ void LoginPage::showForm()
     connect(m_sendButton, &QPushButton::clicked, this, &LoginPage::send);
     layout->addWidget(m_sendButton);
 
-    QLabel* links =
-        login ? makeLinkLine(QStringLiteral("auth.noAccount"),
-                             {{"create", "auth.createOne"}, {"plans", "auth.plans"}, {"help", "common.help"}}, content)
-              : makeLinkLine(QStringLiteral("auth.registered"),
-                             {{"signIn", "common.signIn"}, {"plans", "auth.plans"}, {"help", "common.help"}}, content);
+    QLabel* links = login
+                        ? makeLinkLine(QStringLiteral("auth.noAccount"),
+                                       {{"create", "auth.createOne"}, {"plans", "auth.plans"}, {"help", "common.help"}},
+                                       services().theme, content)
+                        : makeLinkLine(QStringLiteral("auth.registered"),
+                                       {{"signIn", "common.signIn"}, {"plans", "auth.plans"}, {"help", "common.help"}},
+                                       services().theme, content);
     links->setObjectName(QStringLiteral("authLinks"));
     connect(links, &QLabel::linkActivated, this, [this](const QString& name) {
         if (name == u"create")

@@ -2,20 +2,22 @@
 
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/LiveText.h"
+#include "ui/widgets/ThemeManager.h"
 
 #include <QLabel>
 #include <QSet>
 
 namespace talvo::auth {
 
-QLabel* makeLinkLine(const QString& key, const QHash<QString, QString>& links, QWidget* parent)
+QLabel* makeLinkLine(const QString& key, const QHash<QString, QString>& links, widgets::ThemeManager& theme,
+                     QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setProperty("tone", QStringLiteral("secondary"));
     label->setWordWrap(true);
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    widgets::onLocaleChange(label, [label, key, links] {
+    const auto refresh = [label, key, links] {
         const QList<QString> names = links.keys();
         const QSet<QString> placeholders(names.cbegin(), names.cend());
         QString html;
@@ -24,12 +26,14 @@ QLabel* makeLinkLine(const QString& key, const QHash<QString, QString>& links, Q
                 html += piece.text.toHtmlEscaped();
                 continue;
             }
-            // No colour of its own: links take the palette's, which follows the theme.
-            html += QStringLiteral("<a href=\"%1\" style=\"text-decoration:none;\">%2</a>")
-                        .arg(piece.placeholder, i18n::text(links.value(piece.placeholder)).toHtmlEscaped());
+            html += QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none;\">%3</a>")
+                        .arg(piece.placeholder, widgets::activeTokens().accentText.name(),
+                             i18n::text(links.value(piece.placeholder)).toHtmlEscaped());
         }
         label->setText(html);
-    });
+    };
+    widgets::onLocaleChange(label, refresh);
+    QObject::connect(&theme, &widgets::ThemeManager::themeChanged, label, refresh);
     return label;
 }
 
