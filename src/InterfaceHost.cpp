@@ -58,10 +58,10 @@ void InterfaceHost::start(const QString& location)
     auto* stores =
         new indicators::UserStores(services.client, services.timers, services.store, services.session, m_frame);
     new PendingSaves(*stores, m_window, m_frame);
-    m_frame->addPage(QStringLiteral("chart"),
-                     [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location& location) {
-                         return new chart::ChartPage(services, location);
-                     });
+    m_frame->addPage(QStringLiteral("chart"), [stores](frame::FrameServices& services, const frame::RouteMatch&,
+                                                       const frame::Location& location) {
+        return new chart::ChartPage(services, *stores, location);
+    });
     auth::addAuthPages(*m_frame);
     m_window.setContent(m_frame);
     emit started(m_frame);

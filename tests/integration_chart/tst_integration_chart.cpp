@@ -1,19 +1,28 @@
 // The signed-in frame with the chart page against the substitute service: the development
-// sign-in, the instrument and time frame from the address, candles on the canvas, and the
-// choice remembered for the next start.
+// sign-in, the instrument and time frame from the address, candles and the catalog's indicators on
+// the chart, the loader following the visible indicators, theme changes, and the choice
+// remembered for the next start.
 
 #include "tests/support/DevServiceProcess.h"
+#include "ui/chart/ChartDriver.h"
 #include "ui/chart/ChartPage.h"
+#include "ui/chart/ChartWorkspace.h"
+#include "ui/chart/panel/IndicatorPanel.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
 #include "ui/core/NetworkStatus.h"
 #include "ui/drawing/canvas/ChartCanvas.h"
 #include "ui/drawing/canvas/ChartModel.h"
 #include "ui/frame/AppFrame.h"
+#include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
+#include "ui/indicators/ChartSettingsStore.h"
+#include "ui/indicators/UserStores.h"
 #include "ui/net/QtHttpTransport.h"
+#include "ui/widgets/ThemeManager.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 using namespace talvo;
@@ -30,28 +39,55 @@ private:
         core::ManualNetworkStatus network;
         std::unique_ptr<net::QtHttpTransport> transport;
         std::unique_ptr<frame::AppFrame> frame;
+        std::unique_ptr<indicators::UserStores> stores;
 
         void start(const QString& baseUrl, const QString& location)
         {
             transport = std::make_unique<net::QtHttpTransport>(baseUrl);
             frame = std::make_unique<frame::AppFrame>(frame::AppFrameConfig{
                 timers, store, network, *transport, net::BuildKind::Desktop, {}, baseUrl, "trader@talvo.dev"});
+            frame::FrameServices& services = frame->services();
+            stores = std::make_unique<indicators::UserStores>(services.client, services.timers, services.store,
+                                                              services.session);
             frame->addPage(QStringLiteral("chart"),
-                           [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location& at) {
-                               return new chart::ChartPage(services, at);
+                           [this](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location& at) {
+                               return new chart::ChartPage(services, *stores, at);
                            });
             frame->resize(1280, 800);
             frame->show();
             frame->start(location);
         }
+        ~Client()
+        {
+            frame.reset(); // the page leaves before the stores it uses
+        }
+        // With TALVO_SHOT_DIR set, the window is saved there to be looked at.
+        void shoot(const QString& name)
+        {
+            const QString dir = qEnvironmentVariable("TALVO_SHOT_DIR");
+            if (dir.isEmpty())
+                return;
+            timers.advance(1000); // the chart's layout report and fitting
+            QCoreApplication::processEvents();
+            QVERIFY(frame->grab().save(QDir(dir).filePath(name)));
+        }
         chart::ChartPage* page() const { return qobject_cast<chart::ChartPage*>(frame->currentPage()); }
         int candles() const
         {
             const auto* p = page();
-            if (!p)
+            if (!p || !p->canvas())
                 return 0;
             const auto series = p->canvas()->model().seriesOfPane(0);
             return series.empty() ? 0 : series.front()->size();
+        }
+        QStringList loadedCodes() const
+        {
+            QStringList codes;
+            if (const auto args = page()->workspace()->loaderArgs()) {
+                for (const market::LoaderCode& code : args->codes)
+                    codes.append(code.code);
+            }
+            return codes;
         }
     };
 
@@ -75,6 +111,51 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(client.candles() > 100, 15000);
     }
 
+    void indicatorsOfTheCatalogFollowTheSettings()
+    {
+        Client client;
+        client.start(m_service.baseUrl(), QStringLiteral("/chart?i=BINANCE%3ABTCUSDT&tf=15m"));
+        QTRY_VERIFY_WITH_TIMEOUT(client.page() != nullptr && client.candles() > 100, 15000);
+        chart::ChartWorkspace& workspace = *client.page()->workspace();
+        const chart::ChartDriver& driver = workspace.driver();
+        QTRY_VERIFY_WITH_TIMEOUT(!driver.composition().catalog.isEmpty(), 15000);
+
+        // Built from the catalog; the loader loads exactly the visible indicators, in catalog order.
+        QStringList visible;
+        for (const indicators::ChartIndicator& item : driver.composition().catalog) {
+            if (driver.visibleCodes().contains(item.code))
+                visible.append(item.code);
+        }
+        QVERIFY(!visible.isEmpty());
+        QCOMPARE(client.loadedCodes(), visible);
+        QCOMPARE(workspace.panel()->visibleCodes(), driver.visibleCodes());
+        QVERIFY(client.page()->canvas()->model().paneCount() >= 1);
+
+        client.shoot(
+            QStringLiteral("chart-%1.png").arg(widgets::themeNameText(client.frame->services().theme.theme())));
+
+        // Hiding one from the panel goes through the user's settings to the chart and the loader.
+        const QString hidden = visible.front();
+        emit workspace.panel()->settingsChanged(
+            indicators::withVisibility(driver.settings(), {hidden}, false, market::TimeFrame::M15));
+        QVERIFY(!driver.visibleCodes().contains(hidden));
+        QVERIFY(!client.loadedCodes().contains(hidden));
+        QCOMPARE(client.loadedCodes().size(), visible.size() - 1);
+        QVERIFY(!client.stores->chartSettings()->get(market::TimeFrame::M15).shown.value(hidden, true));
+
+        // A theme change draws a new chart in the other theme's colours.
+        widgets::ThemeManager& theme = client.frame->services().theme;
+        const QPointer<canvas::ChartCanvas> before = client.page()->canvas();
+        const widgets::ThemeName other =
+            theme.theme() == widgets::ThemeName::Dark ? widgets::ThemeName::Light : widgets::ThemeName::Dark;
+        theme.setTheme(other);
+        QVERIFY(before.isNull());
+        QCOMPARE(workspace.driver().controller().scene().theme.dark, other == widgets::ThemeName::Dark);
+        client.shoot(QStringLiteral("chart-%1.png").arg(widgets::themeNameText(other)));
+        QVERIFY(client.page()->canvas() != nullptr);
+        QVERIFY(client.candles() > 100);
+    }
+
     void lastChoiceWithoutAnAddress()
     {
         Client client;
@@ -83,7 +164,7 @@ private slots:
         client.start(m_service.baseUrl(), QStringLiteral("/chart?i=NOPE:XYZ"));
         QTRY_VERIFY_WITH_TIMEOUT(client.page() != nullptr && client.page()->instrument().has_value(), 15000);
         QCOMPARE(client.page()->instrument().value_or(QString()), QStringLiteral("BINANCE:SOLUSDT"));
-        QCOMPARE(client.page()->timeFrame(), market::TimeFrame::M1);
+        QCOMPARE(client.page()->timeFrame(), market::TimeFrame::M15);
     }
 };
 

@@ -1,11 +1,9 @@
 #include "ui/chart/ChartPage.h"
 
+#include "ui/chart/ChartWorkspace.h"
 #include "ui/core/LocalStore.h"
-#include "ui/drawing/canvas/ChartCanvas.h"
-#include "ui/drawing/canvas/ChartModel.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
-#include "ui/market/ChartDataFeed.h"
 #include "ui/market/MarketApi.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
@@ -15,7 +13,6 @@
 #include "ui/widgets/SegmentedControl.h"
 #include "ui/widgets/Skeleton.h"
 #include "ui/widgets/StateBox.h"
-#include "ui/widgets/ThemeManager.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -26,11 +23,6 @@
 namespace talvo::chart {
 
 namespace {
-
-canvas::CandleRecord candleOf(const market::Bar& bar)
-{
-    return canvas::CandleRecord{bar.time, bar.open, bar.high, bar.low, bar.close, 0, 0, 0};
-}
 
 QWidget* centred(QWidget* content, QWidget* parent)
 {
@@ -44,7 +36,8 @@ QWidget* centred(QWidget* content, QWidget* parent)
 
 } // namespace
 
-ChartPage::ChartPage(frame::FrameServices& services, const frame::Location& location, QWidget* parent)
+ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& stores, const frame::Location& location,
+                     QWidget* parent)
     : frame::Page(parent)
     , m_services(services)
     , m_topBar(new QWidget(this))
@@ -55,7 +48,7 @@ ChartPage::ChartPage(frame::FrameServices& services, const frame::Location& loca
     , m_empty(new widgets::StateBox(this))
     , m_error(new widgets::ErrorBox(services.countdown, services.network, this))
     , m_locked(new widgets::LockedBox(this))
-    , m_canvas(new canvas::ChartCanvas(this))
+    , m_workspace(new ChartWorkspace(services, stores, this))
     , m_location(location)
 {
     setObjectName(QStringLiteral("chartPage"));
@@ -95,15 +88,7 @@ ChartPage::ChartPage(frame::FrameServices& services, const frame::Location& loca
     m_stack->addWidget(centred(m_empty, this));
     m_stack->addWidget(centred(m_error, this));
     m_stack->addWidget(centred(m_locked, this));
-    m_stack->addWidget(m_canvas);
-
-    auto& model = m_canvas->model();
-    m_candles = &model.addCandleSeries(0);
-    m_volume = &model.addHistogramSeries(0);
-    canvas::SeriesOptions volumeOptions = m_volume->options();
-    volumeOptions.overlay = true;
-    volumeOptions.lastValueVisible = false;
-    m_volume->setOptions(volumeOptions);
+    m_stack->addWidget(m_workspace);
 
     connect(m_instrumentBox, &QComboBox::activated, this, [this](int index) {
         m_services.router.navigate(frame::Location{
@@ -121,13 +106,6 @@ ChartPage::ChartPage(frame::FrameServices& services, const frame::Location& loca
             QStringLiteral("i=%1&tf=%2").arg(QString::fromLatin1(QUrl::toPercentEncoding(*m_instrument)), tf),
             {}});
     });
-    connect(m_canvas, &canvas::ChartCanvas::visibleRangeChanged, this, [this](canvas::LogicalRange range) {
-        // Near the oldest candle: ask for the page before it.
-        if (m_feed && range.from < 50)
-            m_feed->loadHistory();
-    });
-    connect(&m_services.theme, &widgets::ThemeManager::themeChanged, this, &ChartPage::restyle);
-    restyle();
     loadInstruments();
 }
 
@@ -135,28 +113,11 @@ ChartPage::~ChartPage()
 {
     if (m_instrumentsRequest)
         m_instrumentsRequest->abort();
-    if (m_feed)
-        m_feed->dispose();
 }
 
-void ChartPage::restyle()
+canvas::ChartCanvas* ChartPage::canvas() const
 {
-    const widgets::DesignTokens& tokens = m_services.theme.tokens();
-    canvas::CanvasStyle style =
-        m_services.theme.theme() == widgets::ThemeName::Dark ? canvas::CanvasStyle{} : canvas::CanvasStyle::light();
-    style.background = tokens.bg;
-    style.grid = tokens.grid;
-    style.text = tokens.text2;
-    style.crosshair = tokens.cross;
-    style.border = tokens.border;
-    m_canvas->setCanvasStyle(style);
-    canvas::CandleStyle candles;
-    candles.upColor = candles.upBorderColor = candles.upWickColor = tokens.up;
-    candles.downColor = candles.downBorderColor = candles.downWickColor = tokens.down;
-    m_candles->setStyle(candles);
-    QColor volume = tokens.muted;
-    volume.setAlphaF(0.35);
-    m_volume->setStyle(canvas::HistogramStyle{volume, 0});
+    return m_workspace->canvas();
 }
 
 void ChartPage::loadInstruments()
@@ -219,15 +180,13 @@ void ChartPage::applyLocation(const frame::Location& location)
     if (!known(canonical))
         canonical = m_instruments.front().canonical;
     const market::TimeFrame stored =
-        market::timeFrameOr(m_services.store.json(kStoredTimeFrameKey).toString(), market::TimeFrame::M1);
+        market::timeFrameOr(m_services.store.json(kStoredTimeFrameKey).toString(), market::TimeFrame::M15);
     const market::TimeFrame tf = market::timeFrameOr(location.queryValue(QStringLiteral("tf")), stored);
     open(canonical, tf);
 }
 
 void ChartPage::open(const QString& canonical, market::TimeFrame tf)
 {
-    if (m_instrument == canonical && m_tf == tf && m_feed)
-        return;
     m_instrument = canonical;
     m_tf = tf;
     m_services.store.setJson(kStoredInstrumentKey, canonical);
@@ -235,78 +194,12 @@ void ChartPage::open(const QString& canonical, market::TimeFrame tf)
     m_instrumentBox->setCurrentIndex(m_instrumentBox->findData(canonical));
     m_tfControl->setValue(market::timeFrameText(tf));
 
-    if (!m_feed)
-        m_feed = std::make_unique<market::ChartDataFeed>(m_services.client, [this] { showFeed(); });
-    market::LoaderArgs args;
-    args.instrument = canonical;
-    args.tf = tf;
-    for (const market::Instrument& instrument : m_instruments) {
-        if (instrument.canonical == canonical)
-            args.historyFromMs = instrument.historyFromMs;
-    }
-    m_shownKey.clear();
-    m_feed->set(args);
-    showFeed();
-}
-
-void ChartPage::showFeed()
-{
-    const market::ChartStore* store = m_feed ? m_feed->store() : nullptr;
-    const market::LoaderState& state = m_feed->state();
-    if (!store) {
-        if (state.error && !state.loading) {
-            if (net::isForbidden(*state.error)) {
-                m_stack->setCurrentIndex(3);
-                return;
-            }
-            m_error->setError(*state.error);
-            m_error->setRetryAction([this] { m_feed->reload(); });
-            m_stack->setCurrentIndex(2);
-        } else {
-            m_stack->setCurrentWidget(m_loading);
-        }
+    const auto chosen = std::find_if(m_instruments.cbegin(), m_instruments.cend(),
+                                     [&canonical](const market::Instrument& i) { return i.canonical == canonical; });
+    if (chosen == m_instruments.cend())
         return;
-    }
-    if (store->bars.empty() && !state.loading) {
-        m_empty->setTitle(widgets::catalogText(QStringLiteral("chart.noCandles")));
-        m_empty->setText(widgets::catalogText(QStringLiteral("chart.noCandlesText")));
-        m_stack->setCurrentIndex(1);
-        return;
-    }
-    m_stack->setCurrentWidget(m_canvas);
-    const qint64 firstS = store->bars.empty() ? 0 : store->bars.front().time;
-    const bool fresh = store->key != m_shownKey || store->epoch != m_shownEpoch;
-    if (fresh || firstS != m_shownFirstS || store->bars.size() < m_shownBars) {
-        std::vector<canvas::CandleRecord> candles;
-        candles.reserve(store->bars.size());
-        for (const market::Bar& bar : store->bars)
-            candles.push_back(candleOf(bar));
-        std::vector<canvas::HistogramRecord> volume;
-        volume.reserve(store->volume.size());
-        for (const market::VolumePoint& point : store->volume)
-            volume.push_back({point.time, point.value, 0});
-        m_candles->setData(std::move(candles));
-        m_volume->setData(std::move(volume));
-        if (fresh) {
-            m_canvas->setRightOffset(8);
-            m_canvas->setBarSpacing(7);
-        }
-    } else {
-        for (size_t i = m_shownBars > 0 ? m_shownBars - 1 : 0; i < store->bars.size(); ++i)
-            m_candles->update(candleOf(store->bars[i]));
-        for (const market::VolumePoint& point : store->volume) {
-            if (point.time >= (store->bars.empty() ? 0 : store->bars[m_shownBars > 0 ? m_shownBars - 1 : 0].time))
-                m_volume->update({point.time, point.value, 0});
-        }
-    }
-    m_shownKey = store->key;
-    m_shownEpoch = store->epoch;
-    m_shownFirstS = firstS;
-    m_shownBars = store->bars.size();
-    if (const std::optional<market::FormingBar> forming = m_feed->formingBar()) {
-        m_candles->update(candleOf(forming->bar));
-        m_volume->update({forming->bar.time, forming->volume, 0});
-    }
+    m_stack->setCurrentWidget(m_workspace);
+    m_workspace->open(*chosen, tf);
 }
 
 } // namespace talvo::chart

@@ -1,0 +1,217 @@
+// The chart page's driving of the chart controller: the catalog's indicators in the composition
+// and in the loader's codes, visibility from the chart settings, the colours of the scheme, theme
+// changes rebuilding the chart, and the future times.
+
+#include "ui/chart/ChartDriver.h"
+#include "ui/chart/ChartWiring.h"
+#include "ui/core/ManualTimers.h"
+#include "ui/drawing/canvas/ChartCanvas.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace talvo;
+
+namespace {
+
+market::IndicatorDefinition definition(const char* code, const char* type, bool predicts, double periodMinutes)
+{
+    market::IndicatorDefinition item;
+    item.code = QString::fromLatin1(code);
+    item.type = QString::fromLatin1(type);
+    item.hasPrediction = predicts;
+    item.periodMinutes = periodMinutes;
+    return item;
+}
+
+// DEMA-1a and NWE-15min show on 15m by default; FREQ never does.
+std::vector<market::IndicatorDefinition> catalog()
+{
+    return {definition("NWE-15min", "NWE", true, 15), definition("DEMA-1a", "DEMA", true, 60),
+            definition("FREQ-5min", "FREQ", true, 5)};
+}
+
+QStringList codesOf(const std::vector<market::LoaderCode>& codes)
+{
+    QStringList out;
+    for (const market::LoaderCode& code : codes)
+        out.append(code.code);
+    return out;
+}
+
+market::ChartStore storeWithBars(int count, qint64 tfSec)
+{
+    market::ChartStore store;
+    store.key = QStringLiteral("BINANCE:BTCUSDT|15m");
+    for (int i = 0; i < count; ++i) {
+        const qint64 time = 1'765'000'800 + i * tfSec;
+        store.bars.push_back({time, 100, 101, 99, 100.5, false});
+        store.volume.push_back({time, 10, true});
+    }
+    return store;
+}
+
+struct Fixture {
+    core::ManualTimers timers; // outlives the chart in the host
+    QWidget host;
+    chart::ChartDriver driver{&host, timers, {}};
+
+    Fixture()
+    {
+        host.resize(900, 600);
+        driver.setTimeFrame(market::TimeFrame::M15);
+        driver.setCatalog(catalog());
+    }
+};
+
+} // namespace
+
+class ChartDriverTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void catalogBuildsTheChart()
+    {
+        Fixture f;
+        QVERIFY(f.driver.controller().isBuilt());
+        QStringList composed;
+        for (const indicators::ChartIndicator& item : f.driver.composition().catalog)
+            composed.append(item.code);
+        // Every indicator of the catalog is composed (in catalog order); only the visible ones load.
+        QCOMPARE(composed.size(), 3);
+        QVERIFY(composed.contains(QStringLiteral("FREQ-5min")));
+        QCOMPARE(f.driver.visibleCodes(), (QSet<QString>{QStringLiteral("NWE-15min"), QStringLiteral("DEMA-1a")}));
+        const std::vector<market::LoaderCode> codes = f.driver.loaderCodes();
+        QCOMPARE(codesOf(codes).size(), 2);
+        for (const market::LoaderCode& code : codes) {
+            QCOMPARE(code.lines, code.code.startsWith(QStringLiteral("NWE")) ? 3 : 1);
+            QVERIFY(code.predicts);
+        }
+        QCOMPARE(f.driver.composition().panes.front().id, f.driver.composition().catalog.front().pane);
+    }
+
+    void settingsChangeTheLoadedCodes_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::newRow("hide one") << QStringList{"DEMA-1a"} << false << QStringList{"NWE-15min"};
+        QTest::newRow("show one hidden by default")
+            << QStringList{"FREQ-5min"} << true << QStringList{"NWE-15min", "DEMA-1a", "FREQ-5min"};
+        QTest::newRow("hide all") << QStringList{"DEMA-1a", "NWE-15min"} << false << QStringList{};
+    }
+
+    void settingsChangeTheLoadedCodes()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(bool, visible);
+        QFETCH(QStringList, loaded);
+        Fixture f;
+        QSignalSpy wants(&f.driver, &chart::ChartDriver::loadWantsChanged);
+        f.driver.setSettings(indicators::withVisibility({}, codes, visible, market::TimeFrame::M15));
+        QCOMPARE(wants.count(), 1);
+        QStringList got = codesOf(f.driver.loaderCodes());
+        std::sort(got.begin(), got.end());
+        std::sort(loaded.begin(), loaded.end());
+        QCOMPARE(got, loaded);
+        QCOMPARE(f.driver.controller().scene().showFuture, true);
+
+        // The same settings again change nothing the loader sees.
+        f.driver.setSettings(indicators::withVisibility({}, codes, visible, market::TimeFrame::M15));
+        QCOMPARE(wants.count(), 1);
+    }
+
+    void timeFrameChangesDefaultVisibility()
+    {
+        Fixture f;
+        QSignalSpy wants(&f.driver, &chart::ChartDriver::loadWantsChanged);
+        // DEMA-1a is a short-term pair: not shown on the daily chart.
+        f.driver.setTimeFrame(market::TimeFrame::D1);
+        QCOMPARE(f.driver.visibleCodes().contains(QStringLiteral("DEMA-1a")),
+                 indicators::defaultVisible(QStringLiteral("DEMA-1a"), market::TimeFrame::D1));
+        QCOMPARE(f.driver.controller().scene().tfSec, qint64(86400));
+        QCOMPARE(wants.count(), indicators::defaultVisible(QStringLiteral("DEMA-1a"), market::TimeFrame::D1) ? 0 : 1);
+    }
+
+    void themeChangeRebuildsWithTheThemesColours()
+    {
+        Fixture f;
+        const QPointer<canvas::ChartCanvas> darkCanvas = f.driver.controller().canvas();
+        const QColor darkLine = f.driver.composition().catalog.front().color;
+        QVERIFY(darkCanvas);
+        f.driver.setTheme(widgets::ThemeName::Light);
+        QVERIFY(darkCanvas.isNull()); // the old chart is gone, a new one drawn
+        QVERIFY(f.driver.controller().isBuilt());
+        QCOMPARE(f.driver.controller().scene().theme.dark, false);
+        const QColor lightLine = f.driver.composition().catalog.front().color;
+        QVERIFY(lightLine.isValid());
+        QVERIFY(lightLine != darkLine);
+
+        // The same theme again keeps the chart.
+        const QPointer<canvas::ChartCanvas> lightCanvas = f.driver.controller().canvas();
+        f.driver.setTheme(widgets::ThemeName::Light);
+        QCOMPARE(f.driver.controller().canvas(), lightCanvas.data());
+    }
+
+    void customColoursReachTheIndicators()
+    {
+        Fixture f;
+        chart::ColourInputs colours;
+        indicators::CustomColours custom;
+        custom.lines.insert(QStringLiteral("DEMA-1a"), indicators::LineColours{QStringLiteral("#123456"), {}, {}});
+        custom.heat = QList<QString>{"#000001", "#000002", "#000003", "#000004", "#000005"};
+        colours.user.dark = indicators::ThemeRecord{indicators::Scheme::Custom, custom};
+        f.driver.setColours(colours);
+        const auto& items = f.driver.composition().catalog;
+        const auto dema = std::find_if(items.cbegin(), items.cend(),
+                                       [](const auto& item) { return item.code == QStringLiteral("DEMA-1a"); });
+        QVERIFY(dema != items.cend());
+        QCOMPARE(dema->color, QColor(QStringLiteral("#123456")));
+        QCOMPARE(f.driver.heatStops().front(), QColor(QStringLiteral("#000001")));
+        QCOMPARE(f.driver.controller().scene().theme.heat.back(), QColor(QStringLiteral("#000005")));
+    }
+
+    void storeReachesTheCanvas()
+    {
+        Fixture f;
+        const market::ChartStore store = storeWithBars(50, 900);
+        f.driver.setStore(&store);
+        QCOMPARE(f.driver.controller().scene().times.size() > store.bars.size(), true); // bars and the future
+        f.driver.setStore(nullptr);
+        QVERIFY(f.driver.controller().scene().times.empty());
+    }
+
+    void futureTimes_data()
+    {
+        QTest::addColumn<bool>("ownFuture");
+        QTest::addColumn<bool>("showFuture");
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<int>("expected");
+        const int defaultLength = market::defaultPredictionLength(market::TimeFrame::M15);
+        QTest::newRow("the store's own") << true << false << 10 << 3;
+        QTest::newRow("default length after the last bar") << false << true << 10 << defaultLength;
+        QTest::newRow("predictions off") << false << false << 10 << 0;
+        QTest::newRow("no bars") << false << true << 0 << 0;
+    }
+
+    void futureTimes()
+    {
+        QFETCH(bool, ownFuture);
+        QFETCH(bool, showFuture);
+        QFETCH(int, bars);
+        QFETCH(int, expected);
+        market::ChartStore store = storeWithBars(bars, 900);
+        if (ownFuture)
+            store.future = {1, 2, 3};
+        const std::vector<qint64> times = chart::futureTimesOf(store, showFuture, market::TimeFrame::M15);
+        QCOMPARE(int(times.size()), expected);
+        if (!ownFuture && expected > 0) {
+            QCOMPARE(times.front(), store.bars.back().time + 900);
+            QCOMPARE(times.back() - times.front(), qint64(900) * (expected - 1));
+        }
+    }
+};
+
+QTEST_MAIN(ChartDriverTest)
+#include "tst_chart.moc"

@@ -1,0 +1,397 @@
+#include "ui/chart/ChartWorkspace.h"
+
+#include "ui/chart/ChartDriver.h"
+#include "ui/chart/panel/ChartPrefs.h"
+#include "ui/chart/panel/IndicatorPanel.h"
+#include "ui/frame/FrameServices.h"
+#include "ui/frame/Router.h"
+#include "ui/i18n/Localisation.h"
+#include "ui/indicators/ChartIndicators.h"
+#include "ui/indicators/ChartSettingsStore.h"
+#include "ui/indicators/ColourStores.h"
+#include "ui/indicators/UserStores.h"
+#include "ui/market/ChartDataFeed.h"
+#include "ui/market/MarketApi.h"
+#include "ui/net/Session.h"
+#include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/LiveText.h"
+#include "ui/widgets/Skeleton.h"
+#include "ui/widgets/StateBox.h"
+#include "ui/widgets/ThemeManager.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace talvo::chart {
+
+namespace {
+
+QWidget* centred(QWidget* content, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->addStretch();
+    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return holder;
+}
+
+// The page is made before it is placed in the window, so the window is found among the shown ones.
+int windowWidthPx()
+{
+    int widest = 0;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            widest = std::max(widest, window->width());
+    }
+    if (widest > 0)
+        return widest;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() : 0;
+}
+
+} // namespace
+
+ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserStores& stores, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_stores(stores)
+    , m_prefs(new panel::ChartPrefsStore(services.store, windowWidthPx(), this))
+    , m_stack(new QStackedWidget(this))
+    , m_loading(new QWidget(this))
+    , m_empty(new widgets::StateBox(this))
+    , m_error(new widgets::ErrorBox(services.countdown, services.network, this))
+    , m_chartHost(new QWidget(this))
+    , m_panel(new panel::IndicatorPanel(*m_prefs, this))
+    , m_localSettings(std::make_unique<indicators::ChartSettings>())
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_panel);
+
+    auto* skeleton = new widgets::Skeleton(QList<int>{40, 85, 70}, m_loading);
+    skeleton->setFixedWidth(420);
+    widgets::bindText(skeleton, widgets::catalogText(QStringLiteral("chart.loadingChart")),
+                      [skeleton](const QString& name) { skeleton->setAccessibleName(name); });
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(skeleton, 0, Qt::AlignHCenter);
+    loadingLayout->addStretch();
+    m_empty->setFixedWidth(420);
+    m_empty->setTitle(widgets::catalogText(QStringLiteral("chart.noCandles")));
+    m_empty->setText(widgets::catalogText(QStringLiteral("chart.noCandlesText")));
+    m_error->setFixedWidth(420);
+    m_error->setRetryAction([this] {
+        if (m_feed)
+            m_feed->reload();
+    });
+    auto* hostLayout = new QVBoxLayout(m_chartHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->setSpacing(0);
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(centred(m_empty, this));
+    m_stack->addWidget(centred(m_error, this));
+    m_stack->addWidget(m_chartHost);
+
+    drawing::ChartCallbacks callbacks;
+    callbacks.onNeedHistory = [this] {
+        if (m_feed)
+            m_feed->loadHistory();
+    };
+    callbacks.onUserMove = [this](drawing::VisibleTimes range) {
+        if (m_feed)
+            m_feed->poke(range.fromSec, range.toSec);
+    };
+    callbacks.onFocusLine = [this](const std::optional<QString>& key) {
+        m_lineUnderPointer = key;
+        resolveFocus();
+    };
+    m_driver = new ChartDriver(m_chartHost, services.timers, std::move(callbacks), this);
+    m_driver->setTheme(services.theme.theme());
+    connect(&services.theme, &widgets::ThemeManager::themeChanged, this, [this](widgets::ThemeName theme) {
+        m_driver->setTheme(theme);
+        refreshPanelContext();
+    });
+    i18n::subscribe(this, [this](const QString&) { m_driver->languageChanged(); });
+    connect(m_driver, &ChartDriver::loadWantsChanged, this, &ChartWorkspace::updateLoader);
+
+    connect(m_panel, &panel::IndicatorPanel::settingsChanged, this, &ChartWorkspace::editSettings);
+    connect(m_panel, &panel::IndicatorPanel::codePointed, this, [this](const QString& code) {
+        m_pointedCode = code;
+        resolveFocus();
+    });
+    connect(m_panel, &panel::IndicatorPanel::codeLeft, this, [this](const QString& code) {
+        if (m_pointedCode == code)
+            m_pointedCode.reset();
+        resolveFocus();
+    });
+    connect(m_panel, &panel::IndicatorPanel::separateRequested, this, &ChartWorkspace::separate);
+    connect(m_panel, &panel::IndicatorPanel::backToGeneralRequested, this, [this] { separate(false); });
+    connect(m_panel, &panel::IndicatorPanel::resetSettingsRequested, this, &ChartWorkspace::resetSettings);
+    connect(m_panel, &panel::IndicatorPanel::comparePlansRequested, this,
+            [this] { m_services.router.navigate(QStringLiteral("/pricing")); });
+    connect(m_prefs, &panel::ChartPrefsStore::changed, this, &ChartWorkspace::applyPanelShown);
+    applyPanelShown();
+
+    connect(&m_stores, &indicators::UserStores::storesChanged, this, &ChartWorkspace::followStores);
+    connect(&services.session, &net::Session::changed, this, &ChartWorkspace::refreshPanelContext);
+    followStores();
+    loadCatalog();
+}
+
+ChartWorkspace::~ChartWorkspace()
+{
+    if (m_catalogRequest)
+        m_catalogRequest->abort();
+    if (m_feed)
+        m_feed->dispose();
+    if (indicators::ChartSettingsStore* settings = m_stores.chartSettings())
+        settings->flush();
+}
+
+canvas::ChartCanvas* ChartWorkspace::canvas() const
+{
+    return m_driver->controller().canvas();
+}
+
+std::optional<market::LoaderArgs> ChartWorkspace::loaderArgs() const
+{
+    if (!m_feed)
+        return std::nullopt;
+    return m_feed->loader().args();
+}
+
+bool ChartWorkspace::chartShown() const
+{
+    return m_stack->currentWidget() == m_chartHost;
+}
+
+void ChartWorkspace::loadCatalog()
+{
+    m_catalogRequest.emplace();
+    market::fetchIndicatorCatalog(m_services.client, m_catalogRequest->signal(),
+                                  [this](const market::MarketResult<std::vector<market::IndicatorDefinition>>& result) {
+                                      m_catalogRequest.reset();
+                                      // Without a catalog the candles still show; a refusal locks the indicators in the
+                                      // panel.
+                                      m_catalogRefused =
+                                          !result.ok() && result.error && net::isForbidden(*result.error);
+                                      const std::vector<market::IndicatorDefinition> catalog =
+                                          result.ok() ? *result.value : decltype(catalog){};
+                                      m_catalogEmpty = catalog.empty();
+                                      m_driver->setCatalog(std::move(catalog));
+                                      m_panel->setIndicators(m_driver->indicators());
+                                      refreshPanelContext();
+                                  });
+}
+
+void ChartWorkspace::followStores()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_storeConnections))
+        disconnect(connection);
+    m_storeConnections.clear();
+    if (indicators::ChartSettingsStore* settings = m_stores.chartSettings()) {
+        m_storeConnections.append(connect(settings, &indicators::ChartSettingsStore::changed, this, [this] {
+            refreshSettings();
+            refreshPanelContext();
+        }));
+        settings->load();
+    }
+    if (indicators::ColourStore* colours = m_stores.colours()) {
+        m_storeConnections.append(
+            connect(colours, &indicators::ColourStore::changed, this, &ChartWorkspace::refreshColours));
+        if (!colours->loaded())
+            colours->load();
+    }
+    if (indicators::ThemeColoursStore* themeColours = m_stores.themeColours()) {
+        m_storeConnections.append(
+            connect(themeColours, &indicators::ThemeColoursStore::changed, this, &ChartWorkspace::refreshColours));
+        themeColours->reread();
+    }
+    refreshColours();
+    refreshSettings();
+    refreshPanelContext();
+}
+
+QString ChartWorkspace::settingsRowInstrument() const
+{
+    const indicators::ChartSettingsStore* settings = m_stores.chartSettings();
+    if (!settings || !m_instrument || !settings->entry(m_tf, m_instrument->canonical))
+        return {};
+    return m_instrument->canonical;
+}
+
+void ChartWorkspace::refreshSettings()
+{
+    const indicators::ChartSettingsStore* store = m_stores.chartSettings();
+    const indicators::ChartSettings settings =
+        store ? store->get(m_tf, m_instrument ? m_instrument->canonical : QString()) : *m_localSettings;
+    const bool loadChanged =
+        settings.showFuture != m_driver->settings().showFuture || settings.fan != m_driver->settings().fan;
+    m_driver->setSettings(settings);
+    m_panel->setSettings(settings);
+    m_panel->setIndicators(m_driver->indicators());
+    if (loadChanged)
+        updateLoader();
+}
+
+void ChartWorkspace::refreshColours()
+{
+    ColourInputs colours;
+    if (const indicators::ColourStore* store = m_stores.colours())
+        colours.user = store->colours();
+    if (const indicators::ThemeColoursStore* store = m_stores.themeColours()) {
+        colours.darkDefaults = store->theme(true);
+        colours.lightDefaults = store->theme(false);
+    }
+    m_driver->setColours(colours);
+    m_panel->setIndicators(m_driver->indicators());
+    refreshPanelContext();
+}
+
+void ChartWorkspace::refreshPanelContext()
+{
+    const auto& me = m_services.session.me();
+    const indicators::ChartSettingsStore* store = m_stores.chartSettings();
+    panel::PanelContext context;
+    context.locked = indicators::indicatorsLocked(m_catalogRefused, m_catalogEmpty,
+                                                  me && me->hasFeature(QStringLiteral("indicators")));
+    context.planName = me ? me->plan : std::nullopt;
+    context.forward = indicators::forwardAccess(me && me->hasFeature(QStringLiteral("forward")),
+                                                me && me->hasFeature(QStringLiteral("forward_analysis")));
+    context.orderbook = me && me->hasFeature(QStringLiteral("orderbook"));
+    if (m_instrument) {
+        context.instrument = m_instrument->canonical;
+        context.symbol = m_instrument->symbol;
+        context.baseAsset = m_instrument->base;
+    }
+    context.heatStops = m_driver->heatStops();
+    m_driver->setForwardAccess(context.forward);
+    m_panel->setContext(context);
+    panel::SettingsState settingsState;
+    settingsState.instrumentHasOwn = !settingsRowInstrument().isEmpty();
+    settingsState.timeFrameHasOwn = store && store->entry(m_tf).has_value();
+    settingsState.failed = store && store->failed();
+    settingsState.conflict = store && store->conflicted();
+    m_panel->setSettingsState(settingsState);
+}
+
+void ChartWorkspace::editSettings(const indicators::ChartSettings& settings)
+{
+    indicators::ChartSettingsStore* store = m_stores.chartSettings();
+    if (!store) {
+        *m_localSettings = settings;
+        refreshSettings();
+        return;
+    }
+    // The store announces the change; the chart and the panel follow from there.
+    store->update(m_tf, settingsRowInstrument(), [settings](const indicators::ChartSettings&) { return settings; });
+}
+
+void ChartWorkspace::separate(bool on)
+{
+    indicators::ChartSettingsStore* store = m_stores.chartSettings();
+    if (!store || !m_instrument)
+        return;
+    if (on)
+        store->separate(m_tf, m_instrument->canonical);
+    else
+        store->reset(m_tf, m_instrument->canonical);
+}
+
+void ChartWorkspace::resetSettings()
+{
+    if (indicators::ChartSettingsStore* store = m_stores.chartSettings())
+        store->reset(m_tf, settingsRowInstrument());
+}
+
+void ChartWorkspace::resolveFocus()
+{
+    // A row pointed at in the panel wins over the line under the pointer on the chart.
+    const std::optional<QString> focus = m_pointedCode ? m_pointedCode : m_lineUnderPointer;
+    m_driver->setFocus(focus);
+    m_panel->setFocusedCode(focus);
+}
+
+void ChartWorkspace::applyPanelShown()
+{
+    m_panel->setVisible(m_prefs->prefs().panel);
+}
+
+void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFrame tf)
+{
+    const bool same = m_instrument && m_instrument->canonical == instrument.canonical && m_tf == tf && m_feed;
+    m_instrument = instrument;
+    m_tf = tf;
+    if (same)
+        return;
+    m_driver->setPriceDecimals(instrument.priceDecimals);
+    m_driver->setTimeFrame(tf);
+    m_panel->setTimeFrame(tf);
+    refreshSettings();
+    refreshPanelContext();
+    if (!m_feed)
+        m_feed = std::make_unique<market::ChartDataFeed>(m_services.client, [this] { showFeed(); });
+    m_shownKey.clear();
+    updateLoader();
+    showFeed();
+}
+
+void ChartWorkspace::updateLoader()
+{
+    if (!m_feed || !m_instrument)
+        return;
+    market::LoaderArgs args;
+    args.instrument = m_instrument->canonical;
+    args.historyFromMs = m_instrument->historyFromMs;
+    args.tf = m_tf;
+    args.codes = m_driver->loaderCodes();
+    args.showFuture = m_driver->settings().showFuture;
+    args.fan = m_driver->settings().fan;
+    args.fwd = m_driver->forwardWants();
+    m_feed->set(args);
+}
+
+void ChartWorkspace::showFeed()
+{
+    const market::ChartStore* store = m_feed->store();
+    const market::LoaderState& state = m_feed->state();
+    m_driver->setStore(store);
+    m_driver->setForming(store ? m_feed->formingBar() : std::nullopt);
+    drawing::SceneMarks marks;
+    if (state.history.edge)
+        marks.edgeSec = market::secondsFromMs(*state.history.edge);
+    m_driver->setSceneMarks(marks);
+    if (!store) {
+        if (state.error && !state.loading) {
+            m_error->setError(*state.error);
+            m_stack->setCurrentIndex(2);
+        } else {
+            m_stack->setCurrentWidget(m_loading);
+        }
+        return;
+    }
+    if (store->bars.empty() && !state.loading) {
+        m_stack->setCurrentIndex(1);
+        return;
+    }
+    m_stack->setCurrentWidget(m_chartHost);
+    QHash<QString, double> lastValues;
+    for (const auto& [code, series] : store->ind) {
+        if (series.last)
+            lastValues.insert(code, *series.last);
+    }
+    m_panel->setLastValues(lastValues);
+    if (store->key != m_shownKey && !store->bars.empty()) {
+        // A new instrument or time frame opens on its newest candles.
+        m_shownKey = store->key;
+        m_driver->controller().zoomToNow();
+    }
+}
+
+} // namespace talvo::chart

@@ -1,0 +1,103 @@
+#pragma once
+// The chart page's workspace for one instrument and time frame: the chart (with its loading,
+// empty and error screens over it) and the indicator panel beside it. It keeps the chart data
+// feed, the chart controller's inputs and the panel in step with the user's chart settings,
+// colour scheme, theme and plan.
+
+#include "ui/market/Instrument.h"
+#include "ui/market/LoaderTypes.h"
+#include "ui/market/TimeFrame.h"
+#include "ui/net/AbortSignal.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+
+namespace talvo::canvas {
+class ChartCanvas;
+}
+namespace talvo::frame {
+struct FrameServices;
+}
+namespace talvo::indicators {
+struct ChartSettings;
+class UserStores;
+} // namespace talvo::indicators
+namespace talvo::market {
+class ChartDataFeed;
+}
+namespace talvo::panel {
+class ChartPrefsStore;
+class IndicatorPanel;
+} // namespace talvo::panel
+namespace talvo::widgets {
+class ErrorBox;
+class StateBox;
+} // namespace talvo::widgets
+
+namespace talvo::chart {
+
+class ChartDriver;
+
+class ChartWorkspace final : public QWidget {
+    Q_OBJECT
+public:
+    ChartWorkspace(frame::FrameServices& services, indicators::UserStores& stores, QWidget* parent = nullptr);
+    ~ChartWorkspace() override;
+
+    // Shows this instrument in this time frame (the feed reloads only when either changed).
+    void open(const market::Instrument& instrument, market::TimeFrame tf);
+
+    ChartDriver& driver() const { return *m_driver; }
+    panel::IndicatorPanel* panel() const { return m_panel; }
+    panel::ChartPrefsStore& prefs() const { return *m_prefs; }
+    // None until the chart is built.
+    canvas::ChartCanvas* canvas() const;
+    // What the loader was last asked for; none before the first instrument.
+    std::optional<market::LoaderArgs> loaderArgs() const;
+    bool chartShown() const;
+
+private:
+    void loadCatalog();
+    void followStores();
+    void refreshSettings();
+    void refreshColours();
+    void refreshPanelContext();
+    void editSettings(const indicators::ChartSettings& settings);
+    void separate(bool on);
+    void resetSettings();
+    QString settingsRowInstrument() const;
+    void updateLoader();
+    void showFeed();
+    void applyPanelShown();
+    void resolveFocus();
+
+    frame::FrameServices& m_services;
+    indicators::UserStores& m_stores;
+    panel::ChartPrefsStore* m_prefs;
+    QStackedWidget* m_stack;
+    QWidget* m_loading;
+    widgets::StateBox* m_empty;
+    widgets::ErrorBox* m_error;
+    QWidget* m_chartHost;
+    panel::IndicatorPanel* m_panel;
+    ChartDriver* m_driver;
+    std::unique_ptr<market::ChartDataFeed> m_feed;
+
+    std::optional<market::Instrument> m_instrument;
+    market::TimeFrame m_tf = market::TimeFrame::M15;
+    std::unique_ptr<indicators::ChartSettings> m_localSettings; // while nobody is signed in
+    std::optional<net::AbortController> m_catalogRequest;
+    bool m_catalogRefused = false;
+    bool m_catalogEmpty = true;
+    QList<QMetaObject::Connection> m_storeConnections;
+    QString m_shownKey;
+    std::optional<QString> m_pointedCode;      // a panel row under the pointer or keyboard focus
+    std::optional<QString> m_lineUnderPointer; // on the chart
+};
+
+} // namespace talvo::chart
