@@ -7,6 +7,7 @@
 #include "ui/auth/LinkPage.h"
 #include "ui/auth/LoginPage.h"
 #include "ui/auth/SetUpView.h"
+#include "ui/core/AppEvents.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
 #include "ui/core/NetworkStatus.h"
@@ -329,6 +330,21 @@ private slots:
         emit f.find<QLabel>(QStringLiteral("authLinks"))->linkActivated(QStringLiteral("signIn"));
         QCOMPARE(f.path(), QStringLiteral("/login"));
         QCOMPARE(f.frame->currentPage()->objectName(), QStringLiteral("loginPage"));
+    }
+
+    void expiredSessionIsToldOnSignInOnly()
+    {
+        AuthFixture f;
+        f.signedIn = true;
+        f.start(QStringLiteral("/chart"));
+        f.signedIn = false;
+        emit f.frame->services().events.unauthenticated(true);
+        QCOMPARE(f.path(), QStringLiteral("/login?next=%2Fchart"));
+        auto* notice = f.find<QLabel>(QStringLiteral("sessionExpired"));
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), QStringLiteral("Your session expired. Please sign in again."));
+        f.frame->services().router.navigate(QStringLiteral("/register"));
+        QVERIFY(!f.find<QLabel>(QStringLiteral("sessionExpired")));
     }
 
     void signInLinksFollowTheTheme()
