@@ -164,6 +164,22 @@ private slots:
         QCOMPARE(f.sentTo(QStringLiteral("/auth/link/verify")), 1);
     }
 
+    void aNewLinkOnTheLinkScreenStartsOver()
+    {
+        AuthFixture f;
+        f.answers.insert("/auth/link/verify", {200, {}, {}, json({{"next", "totp"}, {"pending_token", "p"}})});
+        f.start(QStringLiteral("/auth/link#token=firstTOKENfirstTOKEN"));
+        QCOMPARE(f.linkPage()->flow()->state(), auth::LinkState::Verify);
+        auth::LinkFlow* first = f.linkPage()->flow();
+        // The session changing while the token is still in the address keeps the flow.
+        f.frame->services().session.reload();
+        QCOMPARE(f.linkPage()->flow(), first);
+        f.frame->services().router.navigate(QStringLiteral("/auth/link#token=secondTOKENsecondTOKEN"), true);
+        QCOMPARE(f.linkPage()->flow()->token(), QStringLiteral("secondTOKENsecondTOKEN"));
+        QCOMPARE(f.sentTo(QStringLiteral("/auth/link/verify")), 2);
+        QTRY_COMPARE(f.path(), QStringLiteral("/auth/link"));
+    }
+
     void enrolmentLeadsToCodesThenLocaleAndChart()
     {
         AuthFixture f;
