@@ -1,0 +1,142 @@
+#include "ui/chart/legend/ChartTooltip.h"
+
+#include "ui/chart/legend/LegendItem.h"
+#include "ui/i18n/Localisation.h"
+#include "ui/i18n/Numbers.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace talvo::legend {
+
+namespace {
+
+constexpr int kPadPx = 8;
+constexpr int kRowHeightPx = 18;
+constexpr int kGapPx = 6;
+constexpr int kWidthPx = 196;
+
+} // namespace
+
+ChartTooltip::ChartTooltip(QWidget* chartHost)
+    : QWidget(chartHost)
+{
+    setObjectName(QStringLiteral("chartTooltip"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void ChartTooltip::showFor(const LegendState& state, const TooltipOptions& options)
+{
+    m_colors = state.colors;
+    m_priceDecimals = options.priceDecimals;
+    if (!state.hover || !state.store) {
+        m_content = {};
+        hide();
+        return;
+    }
+    m_content = tooltipContent(state, options);
+    resize(sizeHint());
+    const QSize area = parentWidget() ? parentWidget()->size() : QSize();
+    move(tooltipPosition(state.hover->x, state.hover->y, int(m_content.rows.size()), area));
+    raise();
+    show();
+    update();
+}
+
+QStringList ChartTooltip::headLines() const
+{
+    QStringList lines{m_content.time};
+    if (!m_content.exchange.isEmpty())
+        lines.append(m_content.exchange);
+    if (m_content.bar)
+        lines.append(QString());
+    if (m_content.prediction)
+        lines.append(i18n::text(QStringLiteral("legend.prediction")));
+    return lines;
+}
+
+QSize ChartTooltip::sizeHint() const
+{
+    const int head = int(headLines().size()) * kRowHeightPx;
+    const int rows = int(m_content.rows.size()) * kRowHeightPx + (m_content.rows.empty() ? 0 : kGapPx);
+    return {kWidthPx, kPadPx * 2 + head + rows};
+}
+
+void ChartTooltip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor background = m_colors.background;
+    background.setAlphaF(std::max(background.alphaF(), 0.92f));
+    painter.setPen(m_colors.border);
+    painter.setBrush(background);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    const QFontMetrics metrics(font());
+    const int inner = width() - 2 * kPadPx;
+    int y = kPadPx;
+    const auto textRow = [&](const QString& left, const QColor& color, const QString& right = {},
+                             const QColor& rightColor = {}) {
+        const QRect line(kPadPx, y, inner, kRowHeightPx);
+        painter.setPen(color);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(left, Qt::ElideRight, inner));
+        if (!right.isEmpty()) {
+            painter.setPen(rightColor);
+            painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, right);
+        }
+        y += kRowHeightPx;
+    };
+    textRow(m_content.time, m_colors.text);
+    if (!m_content.exchange.isEmpty())
+        textRow(m_content.exchange, m_colors.muted);
+    if (m_content.bar) {
+        const market::Bar& bar = *m_content.bar;
+        const QColor close = bar.close >= bar.open ? m_colors.up : m_colors.down;
+        qreal x = kPadPx;
+        const int baseline = y + (kRowHeightPx + metrics.ascent() - metrics.descent()) / 2;
+        const std::pair<const char*, double> values[] = {
+            {"O", bar.open}, {"H", bar.high}, {"L", bar.low}, {"C", bar.close}};
+        for (const auto& [letter, value] : values) {
+            painter.setPen(m_colors.muted);
+            painter.drawText(QPointF(x, baseline), QString::fromLatin1(letter));
+            x += metrics.horizontalAdvance(QStringLiteral("O "));
+            const QString number = i18n::localDecimals(value, m_priceDecimals);
+            painter.setPen(QLatin1String(letter) == QLatin1String("C") ? close : m_colors.text);
+            painter.drawText(QPointF(x, baseline), number);
+            x += metrics.horizontalAdvance(number) + kGapPx;
+        }
+        y += kRowHeightPx;
+    }
+    if (m_content.prediction)
+        textRow(i18n::text(QStringLiteral("legend.prediction")), m_colors.muted);
+    if (m_content.rows.empty())
+        return;
+    y += kGapPx / 2;
+    painter.setPen(m_colors.border);
+    painter.drawLine(QPointF(kPadPx, y), QPointF(width() - kPadPx, y));
+    y += kGapPx / 2;
+    for (const TooltipRow& row : m_content.rows) {
+        const qreal middle = y + kRowHeightPx / 2.0;
+        qreal x = kPadPx;
+        if (row.glyph.isEmpty()) {
+            paintLegendSample(painter, x, middle, row.indicator);
+        } else {
+            painter.setOpacity(row.faded ? 0.45 : 1.0);
+            painter.setPen(row.glyphColor);
+            painter.drawText(QRectF(x, y, kLegendSampleWidthPx + 4, kRowHeightPx), Qt::AlignCenter, row.glyph);
+            painter.setOpacity(1.0);
+        }
+        x += kLegendSampleWidthPx + kGapPx;
+        const int valueWidth = metrics.horizontalAdvance(row.value);
+        const QRectF nameBox(x, y, width() - kPadPx - x - valueWidth - kGapPx, kRowHeightPx);
+        painter.setPen(m_colors.text);
+        painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(row.name, Qt::ElideRight, int(nameBox.width())));
+        painter.setPen(row.predicted ? m_colors.muted : m_colors.text);
+        painter.drawText(QRectF(kPadPx, y, inner, kRowHeightPx), Qt::AlignRight | Qt::AlignVCenter, row.value);
+        y += kRowHeightPx;
+    }
+}
+
+} // namespace talvo::legend

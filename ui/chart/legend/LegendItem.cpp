@@ -1,0 +1,165 @@
+#include "ui/chart/legend/LegendItem.h"
+
+#include "ui/chart/legend/LegendValues.h"
+#include "ui/i18n/Localisation.h"
+#include "ui/i18n/ZoneTime.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+
+namespace talvo::legend {
+
+namespace {
+
+constexpr int kGapPx = 4;
+constexpr double kWithdrawnOpacity = 0.45;
+
+QPen samplePen(indicators::Dash dash, const QColor& color)
+{
+    QPen pen(color, 2);
+    pen.setCapStyle(Qt::FlatCap);
+    switch (dash) {
+    case indicators::Dash::Solid: break;
+    case indicators::Dash::Dotted: pen.setDashPattern({1, 1}); break;
+    case indicators::Dash::Long:
+        pen.setDashPattern({2.5, 1}); // 5 px dashes, 2 px gaps at width 2
+        break;
+    case indicators::Dash::Dashed:
+        pen.setDashPattern({1.5, 1}); // 3 px dashes, 2 px gaps
+        break;
+    }
+    return pen;
+}
+
+} // namespace
+
+bool showsBandSample(const indicators::ChartIndicator& indicator)
+{
+    return (indicator.upper && *indicator.upper != indicator.color) ||
+           (indicator.lower && *indicator.lower != indicator.color);
+}
+
+void paintLegendSample(QPainter& painter, qreal left, qreal y, const indicators::ChartIndicator& indicator)
+{
+    painter.save();
+    if (showsBandSample(indicator)) {
+        const QRectF box(left, y - 3, kLegendSampleWidthPx, 6);
+        QColor fill = indicator.color;
+        fill.setAlphaF(0.25);
+        painter.fillRect(box, fill);
+        painter.fillRect(QRectF(box.left(), box.top(), box.width(), 2), indicator.upper.value_or(indicator.color));
+        painter.fillRect(QRectF(box.left(), box.bottom() - 2, box.width(), 2),
+                         indicator.lower.value_or(indicator.color));
+    } else {
+        painter.setPen(samplePen(indicator.dash, indicator.color));
+        painter.drawLine(QPointF(left, y), QPointF(left + kLegendSampleWidthPx, y));
+    }
+    painter.restore();
+}
+
+LegendItem::LegendItem(const indicators::ChartIndicator& indicator, bool markItem, bool sample, QWidget* parent)
+    : QWidget(parent)
+    , m_indicator(indicator)
+    , m_markItem(markItem)
+    , m_sample(sample && !markItem)
+{
+    setObjectName(QStringLiteral("legendItem:") + indicator.code);
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+}
+
+void LegendItem::refresh(const LegendState& state, qint64 nowMs)
+{
+    m_textColor = state.colors.text;
+    m_focusColor = state.colors.hover;
+    m_focused = state.focused == m_indicator.code;
+    QString tip;
+    if (m_markItem) {
+        const std::optional<market::SignalMark> mark =
+            state.store ? latestMark(*state.store, m_indicator.code, state.hoverSec(), state.tfSec, state.withdrawn)
+                        : std::nullopt;
+        if (mark) {
+            m_glyph = markGlyph(*mark, m_indicator.triangles);
+            m_glyphColor = markColor(*mark, m_indicator, state.colors.up, state.colors.down);
+            m_glyphFaded = !mark->kept;
+            m_markTime = i18n::formatTimeOrDateTime(mark->time * 1000, nowMs, i18n::zoneNamed(state.timeZone));
+            m_value = m_glyph + QLatin1Char(' ') + m_markTime;
+            if (!mark->kept)
+                tip = i18n::text(QStringLiteral("legend.withdrawnTitle"));
+        } else {
+            m_glyph.clear();
+            m_markTime = QStringLiteral("—");
+            m_value = m_markTime;
+        }
+    } else {
+        m_value = indicatorNumber(
+            state.store ? legendValue(*state.store, m_indicator.code, state.hoverSec()) : std::nullopt, m_indicator);
+    }
+    setToolTip(tip);
+    updateGeometry();
+    update();
+}
+
+QSize LegendItem::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    QFont bold = font();
+    bold.setBold(true);
+    int width = 4 + QFontMetrics(bold).horizontalAdvance(m_indicator.shortLabel) + kGapPx;
+    if (m_sample)
+        width += kLegendSampleWidthPx + kGapPx;
+    if (!m_glyph.isEmpty())
+        width += metrics.horizontalAdvance(m_glyph) + kGapPx;
+    width += metrics.horizontalAdvance(m_markItem ? m_markTime : m_value) + 4;
+    return {width, metrics.height() + 4};
+}
+
+void LegendItem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_focused) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_focusColor);
+        painter.drawRoundedRect(rect(), 3, 3);
+    }
+    const qreal middle = height() / 2.0;
+    qreal x = 2;
+    if (m_sample) {
+        paintLegendSample(painter, x, middle, m_indicator);
+        x += kLegendSampleWidthPx + kGapPx;
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(m_indicator.color);
+    const QFontMetrics boldMetrics(bold);
+    const int baseline = int((height() + boldMetrics.ascent() - boldMetrics.descent()) / 2);
+    painter.drawText(QPointF(x, baseline), m_indicator.shortLabel);
+    x += boldMetrics.horizontalAdvance(m_indicator.shortLabel) + kGapPx;
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    if (!m_glyph.isEmpty()) {
+        painter.setOpacity(m_glyphFaded ? kWithdrawnOpacity : 1.0);
+        painter.setPen(m_glyphColor);
+        painter.drawText(QPointF(x, baseline), m_glyph);
+        painter.setOpacity(1.0);
+        x += metrics.horizontalAdvance(m_glyph) + kGapPx;
+    }
+    painter.setPen(m_textColor);
+    painter.drawText(QPointF(x, baseline), m_markItem ? m_markTime : m_value);
+}
+
+void LegendItem::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    emit pointed(m_indicator.code);
+}
+
+void LegendItem::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    emit left(m_indicator.code);
+}
+
+} // namespace talvo::legend

@@ -1,0 +1,57 @@
+#pragma once
+// Everything a legend block reads when it fills itself: the catalog and visible set, the store,
+// the hover point, the head's instrument facts, the pane requests and the colours.
+
+#include "ui/drawing/ChartInputs.h"
+#include "ui/indicators/ChartIndicator.h"
+#include "ui/market/ChartStore.h"
+
+#include <QColor>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace talvo::legend {
+
+// The instrument facts of the price pane's head row.
+struct LegendHead final {
+    QString symbol;
+    QString timeFrame; // "1h"
+    QString source;    // the data source, e.g. "BINANCE"
+    std::optional<QString> exchangeZone;
+    int priceDecimals = 2;
+};
+
+struct LegendColors final {
+    QColor text;
+    QColor muted;
+    QColor up;
+    QColor down;
+    QColor background;
+    QColor hover;
+    QColor border;
+};
+
+struct LegendState final {
+    QList<indicators::ChartIndicator> catalog;
+    QSet<QString> visible;
+    const market::ChartStore* store = nullptr;
+    std::optional<market::FormingBar> forming;
+    std::optional<drawing::HoverPoint> hover;
+    qint64 tfSec = 3600;
+    bool withdrawn = false;
+    std::optional<QString> focused;
+    LegendHead head;
+    LegendColors colors;
+    QString timeZone = QStringLiteral("UTC");
+    drawing::PaneAsk ask;
+    std::vector<drawing::PaneBox> boxes;
+    int relieved = 0;
+    QList<indicators::PaneSpec> panes;
+
+    std::optional<qint64> hoverSec() const { return hover ? std::optional<qint64>(hover->timeSec) : std::nullopt; }
+};
+
+} // namespace talvo::legend

@@ -1,0 +1,227 @@
+#include "ui/chart/legend/MagnifierDrawer.h"
+
+#include "ui/chart/legend/LegendValues.h"
+#include "ui/chart/legend/MagnifierChart.h"
+#include "ui/drawing/ChartController.h"
+#include "ui/i18n/Localisation.h"
+#include "ui/i18n/ZoneTime.h"
+#include "ui/widgets/Icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace talvo::legend {
+
+namespace {
+
+constexpr int kDrawerWidthPx = 420;
+constexpr int kChartHeightPx = 240;
+constexpr int kPriceAxisPx = 64;
+
+} // namespace
+
+MagnifierDrawer::MagnifierDrawer(core::Timers& timers, QWidget* parent)
+    : QFrame(parent)
+    , m_timers(timers)
+    , m_title(new QLabel(this))
+    , m_close(new QToolButton(this))
+    , m_chartHost(new QWidget(this))
+    , m_readout(new QLabel(this))
+{
+    setObjectName(QStringLiteral("magnifier"));
+    setFixedWidth(kDrawerWidthPx);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    head->addWidget(m_title, 1);
+    head->addWidget(m_close);
+    layout->addLayout(head);
+    m_chartHost->setMinimumHeight(kChartHeightPx);
+    layout->addWidget(m_chartHost, 1);
+    m_readout->setTextFormat(Qt::RichText);
+    m_readout->setWordWrap(true);
+    layout->addWidget(m_readout);
+    m_close->setObjectName(QStringLiteral("magnifierClose"));
+    m_close->setAutoRaise(true);
+    connect(m_close, &QToolButton::clicked, this, &MagnifierDrawer::closeRequested);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (isVisible())
+            emit closeRequested();
+    });
+    updateHead();
+}
+
+MagnifierDrawer::~MagnifierDrawer() = default;
+
+void MagnifierDrawer::setIndicator(const std::optional<indicators::ChartIndicator>& indicator)
+{
+    const auto key = [](const std::optional<indicators::ChartIndicator>& i) {
+        return i ? QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(i->code, i->color.name())
+                       .arg(i->bounded)
+                       .arg(i->isSigned)
+                       .arg(i->precision)
+                 : QString();
+    };
+    const bool rebuild = key(indicator) != key(m_indicator);
+    const bool newCode = !indicator || !m_indicator || indicator->code != m_indicator->code;
+    m_indicator = indicator;
+    if (newCode)
+        m_viewSet = false;
+    updateHead();
+    if (rebuild)
+        rebuildChart();
+}
+
+void MagnifierDrawer::setTheme(widgets::ThemeName theme)
+{
+    m_theme = theme;
+    const widgets::DesignTokens& tokens = widgets::designTokens(theme);
+    setStyleSheet(QStringLiteral("#magnifier { background: %1; border-left: 1px solid %2; } QLabel { color: %3; }")
+                      .arg(tokens.surface.name(), tokens.border.name(), tokens.text.name()));
+    m_close->setIcon(widgets::icon(widgets::IconKind::Close, tokens.text2));
+    if (m_chart)
+        m_chart->setTheme(drawing::chartThemeOf(tokens, theme), widgets::themeNameText(theme));
+    updateReadout();
+}
+
+void MagnifierDrawer::setTimeZone(const QString& ianaName)
+{
+    m_timeZone = ianaName;
+    if (m_chart)
+        m_chart->setTimeZone(ianaName);
+    updateReadout();
+}
+
+void MagnifierDrawer::setTimeFrame(qint64 tfSec)
+{
+    m_tfSec = std::max<qint64>(tfSec, 1);
+    if (m_chart)
+        m_chart->setTimeFrame(m_tfSec);
+}
+
+void MagnifierDrawer::setPriceDecimals(int decimals)
+{
+    m_priceDecimals = decimals;
+}
+
+void MagnifierDrawer::setStore(const market::ChartStore* store, const std::vector<qint64>& futureTimes)
+{
+    m_store = store;
+    m_future = futureTimes;
+    applyData();
+}
+
+void MagnifierDrawer::setForward(const std::optional<market::ForwardWant>& want)
+{
+    m_want = want;
+    if (m_chart && m_indicator) {
+        market::ForwardWants wants;
+        if (want)
+            wants[m_indicator->code] = *want;
+        m_chart->setForward(wants,
+                            m_indicator->code + QLatin1Char('|') + QString::number(want ? want->leads.size() : 0));
+    }
+    updateReadout();
+}
+
+void MagnifierDrawer::setShowFuture(bool showFuture)
+{
+    m_showFuture = showFuture;
+    if (m_chart && m_indicator)
+        m_chart->setVisibility({{m_indicator->code}, m_showFuture, 5, false});
+    updateReadout();
+}
+
+void MagnifierDrawer::rebuildChart()
+{
+    m_chart.reset();
+    if (!m_indicator)
+        return;
+    drawing::ChartCallbacks callbacks;
+    callbacks.onHover = [this](const std::optional<drawing::HoverPoint>& point) {
+        m_hoverSec = point ? std::optional<qint64>(point->timeSec) : std::nullopt;
+        updateReadout();
+    };
+    m_chart = std::make_unique<drawing::ChartController>(m_chartHost, m_timers, std::move(callbacks));
+    const widgets::DesignTokens& tokens = widgets::designTokens(m_theme);
+    m_chart->setTheme(drawing::chartThemeOf(tokens, m_theme), widgets::themeNameText(m_theme));
+    m_chart->setTimeFrame(m_tfSec);
+    m_chart->setTimeZone(m_timeZone);
+    m_chart->setComposition(magnifierComposition(*m_indicator, m_priceDecimals));
+    m_chart->setVisibility({{m_indicator->code}, m_showFuture, 5, false});
+    setForward(m_want);
+    applyData();
+}
+
+void MagnifierDrawer::applyData()
+{
+    if (m_chart) {
+        m_chart->setStore(m_store, m_future);
+        if (!m_viewSet && m_store && m_indicator) {
+            const double plotWidth = std::max(1, m_chartHost->width() - kPriceAxisPx);
+            if (const auto first = magnifierView(*m_store, m_indicator->code, m_tfSec, plotWidth)) {
+                m_chart->setView({*first, *first, QStringLiteral("mag|") + m_indicator->code, std::nullopt});
+                m_viewSet = true;
+            }
+        }
+    }
+    updateReadout();
+}
+
+void MagnifierDrawer::updateHead()
+{
+    const QString name = m_indicator ? m_indicator->name : QString();
+    m_title->setText(i18n::text(QStringLiteral("mag.title"), {{QStringLiteral("name"), name}}));
+    setAccessibleName(i18n::text(QStringLiteral("mag.label"), {{QStringLiteral("name"), name}}));
+    m_close->setToolTip(i18n::text(QStringLiteral("mag.close")));
+    m_close->setAccessibleName(m_close->toolTip());
+}
+
+void MagnifierDrawer::updateReadout()
+{
+    m_readout->setText(readoutText());
+}
+
+QString MagnifierDrawer::readoutText() const
+{
+    if (!m_indicator || !m_store)
+        return {};
+    const widgets::DesignTokens& tokens = widgets::designTokens(m_theme);
+    std::vector<int> leads = m_want ? m_want->leads : std::vector<int>{};
+    const Readout readout = magnifierReadout(*m_store, m_indicator->code, m_hoverSec, leads);
+    const QString muted = tokens.muted.name();
+    QStringList lines;
+    QString time = readout.timeSec ? i18n::formatDateTime(*readout.timeSec * 1000, i18n::zoneNamed(m_timeZone))
+                                   : QStringLiteral("—");
+    if (!m_showFuture)
+        time += QStringLiteral(" <span style=\"color:%1\">%2</span>")
+                    .arg(muted, i18n::text(QStringLiteral("mag.fanOff")).toHtmlEscaped());
+    lines.append(time);
+    const QString name = readout.predicted ? i18n::text(QStringLiteral("mag.prediction")) : m_indicator->name;
+    lines.append(
+        QStringLiteral("<span style=\"color:%1\">%2</span> %3")
+            .arg(m_indicator->color.name(), name.toHtmlEscaped(), indicatorNumber(readout.value, *m_indicator)));
+    for (const ReadoutLead& lead : readout.leads) {
+        QColor color = m_indicator->color;
+        lines.append(QStringLiteral("<span style=\"color:%1\">+%2</span> %3")
+                         .arg(color.name())
+                         .arg(lead.k)
+                         .arg(indicatorNumber(lead.value, *m_indicator)));
+    }
+    if (readout.loading)
+        lines.append(QStringLiteral("<span style=\"color:%1\">%2</span>")
+                         .arg(muted, i18n::text(QStringLiteral("mag.loading")).toHtmlEscaped()));
+    return lines.join(QStringLiteral("<br>"));
+}
+
+} // namespace talvo::legend
