@@ -1,10 +1,12 @@
 // The chart page's driving of the chart controller: the catalog's indicators in the composition
 // and in the loader's codes, visibility from the chart settings, the colours of the scheme, theme
-// changes rebuilding the chart, and the future times.
+// changes rebuilding the chart, the future times, and the view kept per time frame.
 
 #include "ui/chart/ChartDriver.h"
+#include "ui/chart/ChartViewKeeper.h"
 #include "ui/chart/ChartWiring.h"
 #include "ui/core/ManualTimers.h"
+#include "ui/core/MemoryLocalStore.h"
 #include "ui/drawing/canvas/ChartCanvas.h"
 
 #include <QSignalSpy>
@@ -210,6 +212,40 @@ private slots:
             QCOMPARE(times.front(), store.bars.back().time + 900);
             QCOMPARE(times.back() - times.front(), qint64(900) * (expected - 1));
         }
+    }
+
+    void viewIsSavedAfterTheUserStops()
+    {
+        core::MemoryLocalStore store;
+        core::ManualTimers timers;
+        const market::TimeFrame tf = market::TimeFrame::M15;
+        chart::ChartViewKeeper keeper(store, timers);
+        const QString firstKey = keeper.inputs(QStringLiteral("A:B"), tf, indicators::FutureBand::Auto).viewKey;
+
+        keeper.viewChanged(tf, view::ChartView{12, 30, view::kDefaultMargin}, true);
+        timers.advance(chart::ChartViewKeeper::kSaveDelayMs - 1);
+        QVERIFY(!keeper.hasOwnView(tf));
+        keeper.viewChanged(tf, view::ChartView{14, 20, view::kDefaultMargin}, true);
+        timers.advance(chart::ChartViewKeeper::kSaveDelayMs);
+        QVERIFY(keeper.hasOwnView(tf));
+        QCOMPARE(keeper.inputs(QStringLiteral("A:B"), tf, indicators::FutureBand::Auto).view.barSpacing, 14.0);
+
+        // Panned away from now: the spacing is kept, the future share of the view before too.
+        keeper.viewChanged(tf, view::ChartView{9, -40, view::kDefaultMargin}, false);
+        keeper.saveNow();
+        const view::ChartView saved = keeper.inputs(QStringLiteral("A:B"), tf, indicators::FutureBand::Auto).view;
+        QCOMPARE(saved.barSpacing, 9.0);
+        QCOMPARE(saved.futureBars, 20.0);
+
+        // A reset drops the pending change and the saved view, and the default is adopted afresh.
+        keeper.viewChanged(tf, view::ChartView{20, 5, view::kDefaultMargin}, true);
+        keeper.reset(tf);
+        timers.advance(chart::ChartViewKeeper::kSaveDelayMs);
+        QVERIFY(!keeper.hasOwnView(tf));
+        const drawing::ViewInputs after = keeper.inputs(QStringLiteral("A:B"), tf, indicators::FutureBand::P25);
+        QVERIFY(after.viewKey != firstKey);
+        QCOMPARE(after.view, view::defaultView(tf));
+        QCOMPARE(after.futureBand.value_or(0), 0.25);
     }
 };
 

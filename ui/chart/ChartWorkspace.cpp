@@ -1,6 +1,7 @@
 #include "ui/chart/ChartWorkspace.h"
 
 #include "ui/chart/ChartDriver.h"
+#include "ui/chart/ChartViewKeeper.h"
 #include "ui/chart/panel/ChartPrefs.h"
 #include "ui/chart/panel/IndicatorPanel.h"
 #include "ui/frame/FrameServices.h"
@@ -98,7 +99,11 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     m_stack->addWidget(centred(m_error, this));
     m_stack->addWidget(m_chartHost);
 
+    m_viewKeeper = std::make_unique<ChartViewKeeper>(services.store, services.timers);
     drawing::ChartCallbacks callbacks;
+    callbacks.onView = [this](const view::ChartView& view, bool nowOnScreen) {
+        m_viewKeeper->viewChanged(m_tf, view, nowOnScreen);
+    };
     callbacks.onNeedHistory = [this] {
         if (m_feed)
             m_feed->loadHistory();
@@ -133,6 +138,14 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     connect(m_panel, &panel::IndicatorPanel::separateRequested, this, &ChartWorkspace::separate);
     connect(m_panel, &panel::IndicatorPanel::backToGeneralRequested, this, [this] { separate(false); });
     connect(m_panel, &panel::IndicatorPanel::resetSettingsRequested, this, &ChartWorkspace::resetSettings);
+    connect(m_panel, &panel::IndicatorPanel::resetViewRequested, this, [this] {
+        m_viewKeeper->reset(m_tf);
+        applyView();
+        refreshPanelContext();
+    });
+    // Comes before the settings change that carries the new band.
+    connect(m_panel, &panel::IndicatorPanel::futureBandChanged, this,
+            [this](indicators::FutureBand) { m_viewKeeper->bandChanged(); });
     connect(m_panel, &panel::IndicatorPanel::comparePlansRequested, this,
             [this] { m_services.router.navigate(QStringLiteral("/pricing")); });
     connect(m_prefs, &panel::ChartPrefsStore::changed, this, &ChartWorkspace::applyPanelShown);
@@ -150,6 +163,7 @@ ChartWorkspace::~ChartWorkspace()
         m_catalogRequest->abort();
     if (m_feed)
         m_feed->dispose();
+    m_viewKeeper->saveNow();
     if (indicators::ChartSettingsStore* settings = m_stores.chartSettings())
         settings->flush();
 }
@@ -236,6 +250,7 @@ void ChartWorkspace::refreshSettings()
     m_driver->setSettings(settings);
     m_panel->setSettings(settings);
     m_panel->setIndicators(m_driver->indicators());
+    applyView();
     if (loadChanged)
         updateLoader();
 }
@@ -271,6 +286,7 @@ void ChartWorkspace::refreshPanelContext()
         context.baseAsset = m_instrument->base;
     }
     context.heatStops = m_driver->heatStops();
+    context.ownView = m_viewKeeper->hasOwnView(m_tf);
     m_driver->setForwardAccess(context.forward);
     m_panel->setContext(context);
     panel::SettingsState settingsState;
@@ -326,6 +342,8 @@ void ChartWorkspace::applyPanelShown()
 void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFrame tf)
 {
     const bool same = m_instrument && m_instrument->canonical == instrument.canonical && m_tf == tf && m_feed;
+    if (!same)
+        m_viewKeeper->saveNow(); // the view being left is kept before the next one is shown
     m_instrument = instrument;
     m_tf = tf;
     if (same)
@@ -337,7 +355,6 @@ void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFram
     refreshPanelContext();
     if (!m_feed)
         m_feed = std::make_unique<market::ChartDataFeed>(m_services.client, [this] { showFeed(); });
-    m_shownKey.clear();
     updateLoader();
     showFeed();
 }
@@ -387,11 +404,14 @@ void ChartWorkspace::showFeed()
             lastValues.insert(code, *series.last);
     }
     m_panel->setLastValues(lastValues);
-    if (store->key != m_shownKey && !store->bars.empty()) {
-        // A new instrument or time frame opens on its newest candles.
-        m_shownKey = store->key;
-        m_driver->controller().zoomToNow();
-    }
+}
+
+void ChartWorkspace::applyView()
+{
+    if (!m_instrument)
+        return;
+    m_driver->controller().setView(
+        m_viewKeeper->inputs(m_instrument->canonical, m_tf, m_driver->settings().futureBand));
 }
 
 } // namespace talvo::chart

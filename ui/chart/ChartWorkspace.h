@@ -42,6 +42,7 @@ class StateBox;
 namespace talvo::chart {
 
 class ChartDriver;
+class ChartViewKeeper;
 
 class ChartWorkspace final : public QWidget {
     Q_OBJECT
@@ -75,6 +76,7 @@ private:
     void showFeed();
     void applyPanelShown();
     void resolveFocus();
+    void applyView();
 
     frame::FrameServices& m_services;
     indicators::UserStores& m_stores;
@@ -87,6 +89,7 @@ private:
     panel::IndicatorPanel* m_panel;
     ChartDriver* m_driver;
     std::unique_ptr<market::ChartDataFeed> m_feed;
+    std::unique_ptr<ChartViewKeeper> m_viewKeeper;
 
     std::optional<market::Instrument> m_instrument;
     market::TimeFrame m_tf = market::TimeFrame::M15;
@@ -95,7 +98,6 @@ private:
     bool m_catalogRefused = false;
     bool m_catalogEmpty = true;
     QList<QMetaObject::Connection> m_storeConnections;
-    QString m_shownKey;
     std::optional<QString> m_pointedCode;      // a panel row under the pointer or keyboard focus
     std::optional<QString> m_lineUnderPointer; // on the chart
 };
