@@ -249,5 +249,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(ChartDriverTest)
+int runChartDriverTests(int argc, char** argv)
+{
+    ChartDriverTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_chart.moc"

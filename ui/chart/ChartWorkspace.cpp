@@ -1,5 +1,6 @@
 #include "ui/chart/ChartWorkspace.h"
 
+#include "ui/chart/ChartClosures.h"
 #include "ui/chart/ChartDriver.h"
 #include "ui/chart/ChartViewKeeper.h"
 #include "ui/chart/panel/ChartPrefs.h"
@@ -100,6 +101,7 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     m_stack->addWidget(m_chartHost);
 
     m_viewKeeper = std::make_unique<ChartViewKeeper>(services.store, services.timers);
+    m_closures = std::make_unique<ChartClosures>(services.client, services.timers, [this] { showFeed(); });
     drawing::ChartCallbacks callbacks;
     callbacks.onView = [this](const view::ChartView& view, bool nowOnScreen) {
         m_viewKeeper->viewChanged(m_tf, view, nowOnScreen);
@@ -380,7 +382,10 @@ void ChartWorkspace::showFeed()
     const market::LoaderState& state = m_feed->state();
     m_driver->setStore(store);
     m_driver->setForming(store ? m_feed->formingBar() : std::nullopt);
+    if (store && !store->bars.empty() && m_instrument)
+        m_closures->follow(m_instrument->canonical, store->bars.front().time);
     drawing::SceneMarks marks;
+    marks.closures = m_closures->closures();
     if (state.history.edge)
         marks.edgeSec = market::secondsFromMs(*state.history.edge);
     m_driver->setSceneMarks(marks);

@@ -41,6 +41,7 @@ class StateBox;
 
 namespace talvo::chart {
 
+class ChartClosures;
 class ChartDriver;
 class ChartViewKeeper;
 
@@ -90,6 +91,7 @@ private:
     ChartDriver* m_driver;
     std::unique_ptr<market::ChartDataFeed> m_feed;
     std::unique_ptr<ChartViewKeeper> m_viewKeeper;
+    std::unique_ptr<ChartClosures> m_closures;
 
     std::optional<market::Instrument> m_instrument;
     market::TimeFrame m_tf = market::TimeFrame::M15;
