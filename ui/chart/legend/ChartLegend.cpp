@@ -161,9 +161,9 @@ void ChartLegend::rebuild()
         });
         m_blocks.push_back(block);
     }
-    refresh();
     for (PaneLegend* block : blocks())
         block->show();
+    refresh();
 }
 
 void ChartLegend::refresh()

@@ -16,6 +16,7 @@ constexpr int kPadPx = 8;
 constexpr int kRowHeightPx = 18;
 constexpr int kGapPx = 6;
 constexpr int kWidthPx = 196;
+constexpr int kMaxWidthPx = 280; // fits the 300 px the pointer keeps to the right edge
 
 } // namespace
 
@@ -51,7 +52,7 @@ QStringList ChartTooltip::headLines() const
     if (!m_content.exchange.isEmpty())
         lines.append(m_content.exchange);
     if (m_content.bar)
-        lines.append(QString());
+        lines << QString() << QString();
     if (m_content.prediction)
         lines.append(i18n::text(QStringLiteral("legend.prediction")));
     return lines;
@@ -61,7 +62,25 @@ QSize ChartTooltip::sizeHint() const
 {
     const int head = int(headLines().size()) * kRowHeightPx;
     const int rows = int(m_content.rows.size()) * kRowHeightPx + (m_content.rows.empty() ? 0 : kGapPx);
-    return {kWidthPx, kPadPx * 2 + head + rows};
+    const QFontMetrics metrics(font());
+    int width = kWidthPx;
+    if (m_content.bar) {
+        const market::Bar& bar = *m_content.bar;
+        // Two values per line: "O … H …" and "L … C …".
+        for (const auto& pair : {std::pair{bar.open, bar.high}, std::pair{bar.low, bar.close}}) {
+            const int line =
+                metrics.horizontalAdvance(QStringLiteral("O  H ") + i18n::localDecimals(pair.first, m_priceDecimals) +
+                                          i18n::localDecimals(pair.second, m_priceDecimals)) +
+                2 * kGapPx;
+            width = std::max(width, std::min(line + 2 * kPadPx, kMaxWidthPx));
+        }
+    }
+    for (const TooltipRow& row : m_content.rows) {
+        const int line = kLegendSampleWidthPx + 2 * kGapPx + metrics.horizontalAdvance(row.name) +
+                         metrics.horizontalAdvance(row.value);
+        width = std::max(width, std::min(line + 2 * kPadPx, kMaxWidthPx));
+    }
+    return {width, kPadPx * 2 + head + rows};
 }
 
 void ChartTooltip::paintEvent(QPaintEvent*)
@@ -93,20 +112,23 @@ void ChartTooltip::paintEvent(QPaintEvent*)
     if (m_content.bar) {
         const market::Bar& bar = *m_content.bar;
         const QColor close = bar.close >= bar.open ? m_colors.up : m_colors.down;
-        qreal x = kPadPx;
-        const int baseline = y + (kRowHeightPx + metrics.ascent() - metrics.descent()) / 2;
         const std::pair<const char*, double> values[] = {
             {"O", bar.open}, {"H", bar.high}, {"L", bar.low}, {"C", bar.close}};
-        for (const auto& [letter, value] : values) {
-            painter.setPen(m_colors.muted);
-            painter.drawText(QPointF(x, baseline), QString::fromLatin1(letter));
-            x += metrics.horizontalAdvance(QStringLiteral("O "));
-            const QString number = i18n::localDecimals(value, m_priceDecimals);
-            painter.setPen(QLatin1String(letter) == QLatin1String("C") ? close : m_colors.text);
-            painter.drawText(QPointF(x, baseline), number);
-            x += metrics.horizontalAdvance(number) + kGapPx;
+        for (int line = 0; line < 2; ++line) {
+            qreal x = kPadPx;
+            const int baseline = y + (kRowHeightPx + metrics.ascent() - metrics.descent()) / 2;
+            for (int i = 2 * line; i < 2 * line + 2; ++i) {
+                const auto& [letter, value] = values[i];
+                painter.setPen(m_colors.muted);
+                painter.drawText(QPointF(x, baseline), QString::fromLatin1(letter));
+                x += metrics.horizontalAdvance(QStringLiteral("O "));
+                const QString number = i18n::localDecimals(value, m_priceDecimals);
+                painter.setPen(i == 3 ? close : m_colors.text);
+                painter.drawText(QPointF(x, baseline), number);
+                x += metrics.horizontalAdvance(number) + 2 * kGapPx;
+            }
+            y += kRowHeightPx;
         }
-        y += kRowHeightPx;
     }
     if (m_content.prediction)
         textRow(i18n::text(QStringLiteral("legend.prediction")), m_colors.muted);

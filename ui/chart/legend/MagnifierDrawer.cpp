@@ -159,6 +159,8 @@ void MagnifierDrawer::rebuildChart()
     m_chart->setTimeZone(m_timeZone);
     m_chart->setComposition(magnifierComposition(*m_indicator, m_priceDecimals));
     m_chart->setVisibility({{m_indicator->code}, m_showFuture, 5, false});
+    // The forced fit keeps the price pane, which only lends the small chart its times, smallest.
+    m_chart->setPaneAsk({{}, {}, true});
     setForward(m_want);
     applyData();
 }

@@ -8,6 +8,7 @@
 #include "ui/i18n/ZoneTime.h"
 #include "ui/indicators/IndicatorGroups.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -283,7 +284,25 @@ void PaneLegend::refresh(const LegendState& state, qint64 nowMs)
     refreshHead(state);
     for (LegendItem* item : std::as_const(m_items))
         item->refresh(state, nowMs);
+    // New values change the items' widths: the rows and the block take their sizes afresh now,
+    // not only when the layouts' posted requests arrive.
+    for (QWidget* row : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (row->layout()) {
+            row->layout()->invalidate();
+            row->updateGeometry();
+        }
+    }
+    m_layout->invalidate();
     adjustSize();
+}
+
+bool PaneLegend::event(QEvent* event)
+{
+    const bool handled = QFrame::event(event);
+    // A block is not in a layout: it follows its content's size itself.
+    if (event->type() == QEvent::LayoutRequest)
+        adjustSize();
+    return handled;
 }
 
 void PaneLegend::paintEvent(QPaintEvent*)

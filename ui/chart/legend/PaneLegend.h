@@ -41,6 +41,7 @@ signals:
     void codeLeft(const QString& code);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
