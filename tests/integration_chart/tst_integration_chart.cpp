@@ -7,6 +7,7 @@
 #include "ui/chart/ChartDriver.h"
 #include "ui/chart/ChartPage.h"
 #include "ui/chart/ChartWorkspace.h"
+#include "ui/chart/panel/ChartPrefs.h"
 #include "ui/chart/panel/IndicatorPanel.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
@@ -23,7 +24,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonObject>
 #include <QTest>
+#include <QToolButton>
 
 using namespace talvo;
 
@@ -152,6 +155,16 @@ private slots:
         QVERIFY(before.isNull());
         QCOMPARE(workspace.driver().controller().scene().theme.dark, other == widgets::ThemeName::Dark);
         client.shoot(QStringLiteral("chart-%1.png").arg(widgets::themeNameText(other)));
+
+        // The top bar's panel button hides and shows the panel, remembered on this device.
+        auto* panelButton = client.page()->topBarContent()->findChild<QToolButton*>(QStringLiteral("panelButton"));
+        QVERIFY(panelButton && panelButton->isChecked() && workspace.panel()->isVisible());
+        panelButton->click();
+        QVERIFY(!workspace.panel()->isVisible());
+        QCOMPARE(client.store.json(panel::kChartPrefsKey).toObject().value("panel").toBool(true), false);
+        workspace.panel()->collapseButton()->click(); // hidden already: stays hidden
+        panelButton->click();
+        QVERIFY(workspace.panel()->isVisible());
         QVERIFY(client.page()->canvas() != nullptr);
         QVERIFY(client.candles() > 100);
     }

@@ -1,6 +1,7 @@
 #include "ui/chart/ChartPage.h"
 
 #include "ui/chart/ChartWorkspace.h"
+#include "ui/chart/panel/ChartPrefs.h"
 #include "ui/core/LocalStore.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -51,6 +53,7 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
     , m_workspace(new ChartWorkspace(services, stores, this))
     , m_location(location)
 {
+    panel::ChartPrefsStore& prefs = m_workspace->prefs();
     setObjectName(QStringLiteral("chartPage"));
     auto* bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -67,6 +70,22 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
     m_tfControl->setGroupName(widgets::catalogText(QStringLiteral("chart.timeFrame")));
     bar->addWidget(m_tfControl);
     bar->addStretch();
+    // Pressed while the indicator panel is shown; the panel's own button hides it too.
+    auto* panelButton = new QToolButton(m_topBar);
+    panelButton->setObjectName(QStringLiteral("panelButton"));
+    panelButton->setProperty("variant", QStringLiteral("ghost"));
+    panelButton->setCheckable(true);
+    panelButton->setCursor(Qt::PointingHandCursor);
+    widgets::bindText(panelButton, widgets::catalogText(QStringLiteral("chart.panelButton")),
+                      [panelButton](const QString& text) {
+                          panelButton->setText(text);
+                          panelButton->setAccessibleName(text);
+                      });
+    bar->addWidget(panelButton);
+    panelButton->setChecked(prefs.prefs().panel);
+    connect(panelButton, &QToolButton::clicked, this, [&prefs](bool shown) { prefs.setPanel(shown); });
+    connect(&prefs, &panel::ChartPrefsStore::changed, panelButton,
+            [panelButton, &prefs] { panelButton->setChecked(prefs.prefs().panel); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
