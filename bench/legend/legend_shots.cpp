@@ -69,6 +69,7 @@ bool shoot(widgets::ThemeName theme, const QString& locale, const QDir& dir)
                           QStringLiteral("America/New_York"), 2});
     chartLegend->setStore(&data.store);
     chartLegend->setFocusedCode(QStringLiteral("DEMA-1a"));
+    chartLegend->setForwardFocus(legend::ForwardFocus{QStringLiteral("DEMA-1a"), 4, -12.5, market::ForwardAt::Target});
 
     drawer->setTheme(theme);
     drawer->setTimeZone(QStringLiteral("Europe/Budapest"));

@@ -6,6 +6,7 @@
 #include "ui/chart/legend/ChartLegend.h"
 #include "ui/chart/legend/ChartTooltip.h"
 #include "ui/chart/legend/LegendButtons.h"
+#include "ui/chart/legend/LegendForward.h"
 #include "ui/chart/legend/LegendItem.h"
 #include "ui/chart/legend/LegendValues.h"
 #include "ui/chart/legend/MagnifierChart.h"
@@ -13,8 +14,10 @@
 #include "ui/chart/legend/PaneLegend.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/drawing/ChartController.h"
+#include "ui/i18n/Numbers.h"
 
 #include <QEnterEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -312,6 +315,33 @@ private slots:
                             : room->fit ? QStringLiteral("Fit@") + room->paneId
                                         : QStringLiteral("+%1@%2").arg(room->collapsed).arg(room->paneId);
         QCOMPARE(got, expected);
+    }
+
+    void focusedForwardLineRow()
+    {
+        ChartRig rig;
+        PaneLegend* price = rig.legend->block(QStringLiteral("price"));
+        const int rows = price->rows();
+        const market::Series& lead4 = rig.data.store.fwd->at(kDema).lines.at(4);
+        rig.legend->setForwardFocus(ForwardFocus{kDema, 4, -1.5, market::ForwardAt::Target});
+        price = rig.legend->block(QStringLiteral("price"));
+        QCOMPARE(price->rows(), rows + 1);
+        auto* label = price->findChild<QLabel*>(QStringLiteral("legendForward"));
+        QVERIFY(label);
+        const auto text = forwardRowText(rig.legend->state());
+        QVERIFY(text);
+        QVERIFY(text->name.endsWith(QStringLiteral(" +4")));
+        QVERIFY2(text->value.contains(QStringLiteral("error −1.50")), qPrintable(text->value));
+        QVERIFY(!text->caption.isEmpty());
+        // Not hovering: the line's last point; hovering: the point at that time.
+        QVERIFY(text->value.startsWith(QStringLiteral("· ") + i18n::localDecimals(lead4.back().value, 2)));
+        rig.legend->setHover(hoverAt(lead4[10].time));
+        QVERIFY(forwardRowText(rig.legend->state())
+                    ->value.startsWith(QStringLiteral("· ") + i18n::localDecimals(lead4[10].value, 2)));
+        // The row sits only in its code's pane.
+        rig.legend->setForwardFocus(ForwardFocus{kFreq, 1, std::nullopt, market::ForwardAt::Target});
+        QCOMPARE(rig.legend->block(QStringLiteral("price"))->rows(), rows);
+        QVERIFY(rig.legend->block(rig.paneOf(kFreq))->findChild<QLabel*>(QStringLiteral("legendForward")));
     }
 
     void blockLeavesTheBottomLeftCornerFree()

@@ -120,6 +120,14 @@ void ChartLegend::setPaneAsk(const drawing::PaneAsk& ask)
     rebuild();
 }
 
+void ChartLegend::setForwardFocus(const std::optional<ForwardFocus>& focus)
+{
+    if (focus == m_state.forwardFocus)
+        return;
+    m_state.forwardFocus = focus;
+    rebuild();
+}
+
 void ChartLegend::setFocusedCode(const std::optional<QString>& code)
 {
     if (code == m_state.focused)

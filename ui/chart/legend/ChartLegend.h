@@ -41,6 +41,9 @@ public:
     void setLayout(const std::vector<drawing::PaneBox>& boxes, int relieved);
     // The page's pane requests (the `oscCollapsed` setting, the pinned list and the force flag).
     void setPaneAsk(const drawing::PaneAsk& ask);
+    // The focused forward line (the chart's line key resolved against the code's ForwardWant): its
+    // row follows the groups of its code's pane.
+    void setForwardFocus(const std::optional<ForwardFocus>& focus);
     // The resolved focus, highlighted in the items.
     void setFocusedCode(const std::optional<QString>& code);
 

@@ -24,6 +24,15 @@ struct LegendHead final {
     int priceDecimals = 2;
 };
 
+// The forward line the chart's pointer is on, when its code's ForwardWant holds the lead.
+struct ForwardFocus final {
+    QString code;
+    int k = 0;
+    std::optional<double> error; // signed; absent while unknown
+    market::ForwardAt at = market::ForwardAt::Target;
+    bool operator==(const ForwardFocus&) const = default;
+};
+
 struct LegendColors final {
     QColor text;
     QColor muted;
@@ -50,6 +59,7 @@ struct LegendState final {
     std::vector<drawing::PaneBox> boxes;
     int relieved = 0;
     QList<indicators::PaneSpec> panes;
+    std::optional<ForwardFocus> forwardFocus;
 
     std::optional<qint64> hoverSec() const { return hover ? std::optional<qint64>(hover->timeSec) : std::nullopt; }
 };

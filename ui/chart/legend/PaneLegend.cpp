@@ -1,6 +1,7 @@
 #include "ui/chart/legend/PaneLegend.h"
 
 #include "ui/chart/legend/LegendButtons.h"
+#include "ui/chart/legend/LegendForward.h"
 #include "ui/chart/legend/LegendItem.h"
 #include "ui/chart/legend/LegendValues.h"
 #include "ui/i18n/Localisation.h"
@@ -106,6 +107,8 @@ void PaneLegend::build(const LegendState& state)
             m_layout->addWidget(groupRow(groups[i], state, i == 0, false, sampleLines, carriesRoom && i == 0));
             ++m_rows;
         }
+        if (QWidget* row = forwardRow(state))
+            m_layout->addWidget(row);
         if (carriesRoom && groups.empty()) {
             auto* row = new QWidget(this);
             auto* layout = rowLayout(row);
@@ -231,6 +234,27 @@ QWidget* PaneLegend::groupRow(const LegendGroup& group, const LegendState& state
     return row;
 }
 
+QWidget* PaneLegend::forwardRow(const LegendState& state)
+{
+    const std::optional<ForwardRowText> text = forwardRowText(state);
+    if (!text)
+        return nullptr;
+    const auto indicator = std::find_if(state.catalog.begin(), state.catalog.end(),
+                                        [&](const auto& item) { return item.code == state.forwardFocus->code; });
+    if (indicator->pane != m_box.id)
+        return nullptr;
+    auto* row = new QWidget(this);
+    auto* layout = rowLayout(row);
+    layout->addWidget(new SampleMark(*indicator, row));
+    m_forward = new QLabel(row);
+    m_forward->setObjectName(QStringLiteral("legendForward"));
+    m_forward->setTextFormat(Qt::RichText);
+    layout->addWidget(m_forward);
+    layout->addStretch(1);
+    ++m_rows;
+    return row;
+}
+
 void PaneLegend::refreshHead(const LegendState& state)
 {
     if (!m_symbol)
@@ -282,6 +306,13 @@ void PaneLegend::refresh(const LegendState& state, qint64 nowMs)
     palette.setColor(QPalette::WindowText, state.colors.text);
     setPalette(palette);
     refreshHead(state);
+    if (m_forward) {
+        if (const std::optional<ForwardRowText> text = forwardRowText(state)) {
+            m_forward->setText(QStringLiteral("<b>%1</b> %2 %3")
+                                   .arg(text->name.toHtmlEscaped(), text->value.toHtmlEscaped(),
+                                        colored(text->caption, state.colors.muted)));
+        }
+    }
     for (LegendItem* item : std::as_const(m_items))
         item->refresh(state, nowMs);
     // New values change the items' widths: the rows and the block take their sizes afresh now,

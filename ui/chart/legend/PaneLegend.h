@@ -51,6 +51,7 @@ private:
                       bool carriesRoom);
     void addRoomButton(QLayout* row, const LegendState& state);
     FlatTextButton* paneToggleButton(const LegendGroup& group, const LegendState& state, bool firstGroup);
+    QWidget* forwardRow(const LegendState& state);
     void refreshHead(const LegendState& state);
 
     drawing::PaneBox m_box;
@@ -65,6 +66,7 @@ private:
     QLabel* m_frame = nullptr;
     QLabel* m_exchange = nullptr;
     QLabel* m_ohlc = nullptr;
+    QLabel* m_forward = nullptr;
 };
 
 // The group's title: on the price pane its name and code, elsewhere the group label.
