@@ -3,8 +3,10 @@
 #include "ui/chart/legend/LegendValues.h"
 #include "ui/chart/legend/MagnifierChart.h"
 #include "ui/drawing/ChartController.h"
+#include "ui/i18n/Durations.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/ZoneTime.h"
+#include "ui/indicators/ForwardSpec.h"
 #include "ui/widgets/Icons.h"
 
 #include <QHBoxLayout>
@@ -12,6 +14,8 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace talvo::legend {
 
@@ -142,6 +146,12 @@ void MagnifierDrawer::setShowFuture(bool showFuture)
     updateReadout();
 }
 
+void MagnifierDrawer::setLeadErrors(const QHash<int, double>& errors)
+{
+    m_leadErrors = errors;
+    updateReadout();
+}
+
 void MagnifierDrawer::rebuildChart()
 {
     m_chart.reset();
@@ -213,12 +223,43 @@ QString MagnifierDrawer::readoutText() const
     lines.append(
         QStringLiteral("<span style=\"color:%1\">%2</span> %3")
             .arg(m_indicator->color.name(), name.toHtmlEscaped(), indicatorNumber(readout.value, *m_indicator)));
+    const auto spec = indicators::forwardSpec(m_indicator->code);
+    std::optional<market::ForwardAt> at = m_want ? std::optional<market::ForwardAt>(m_want->at) : std::nullopt;
+    if (m_store->fwd) {
+        const auto state = m_store->fwd->find(m_indicator->code);
+        if (state != m_store->fwd->end())
+            at = state->second.at;
+    }
     for (const ReadoutLead& lead : readout.leads) {
-        QColor color = m_indicator->color;
-        lines.append(QStringLiteral("<span style=\"color:%1\">+%2</span> %3")
-                         .arg(color.name())
-                         .arg(lead.k)
-                         .arg(indicatorNumber(lead.value, *m_indicator)));
+        // The lead's alpha over the drawer's background, as the line is drawn.
+        QColor sample = m_indicator->color;
+        if (spec) {
+            const double alpha = indicators::leadAlpha(lead.k, *spec);
+            sample = QColor::fromRgbF(sample.redF() * alpha + tokens.surface.redF() * (1 - alpha),
+                                      sample.greenF() * alpha + tokens.surface.greenF() * (1 - alpha),
+                                      sample.blueF() * alpha + tokens.surface.blueF() * (1 - alpha));
+        }
+        QString line = QStringLiteral("<span style=\"color:%1\">━</span> +%2 %3")
+                           .arg(sample.name())
+                           .arg(lead.k)
+                           .arg(indicatorNumber(lead.value, *m_indicator));
+        if (const auto error = m_leadErrors.constFind(lead.k); error != m_leadErrors.constEnd()) {
+            const QString magnitude = indicatorNumber(std::abs(*error), *m_indicator);
+            line += QStringLiteral(" · ") +
+                    i18n::text(QStringLiteral("fwd.error"),
+                               {{QStringLiteral("value"),
+                                 (*error < 0 ? QStringLiteral("−") : QStringLiteral("+")) + magnitude}})
+                        .toHtmlEscaped();
+        }
+        if (spec && at) {
+            const indicators::LeadCaption caption = indicators::leadCaption(lead.k, *spec, *at);
+            QVariantHash values;
+            if (caption.timeMinutes)
+                values.insert(QStringLiteral("time"), i18n::durationText(*caption.timeMinutes, i18n::DurationForm::By));
+            line += QStringLiteral(" <span style=\"color:%1\">(%2)</span>")
+                        .arg(muted, i18n::text(caption.key, values).toHtmlEscaped());
+        }
+        lines.append(line);
     }
     if (readout.loading)
         lines.append(QStringLiteral("<span style=\"color:%1\">%2</span>")

@@ -7,6 +7,7 @@
 #include "ui/widgets/DesignTokens.h"
 
 #include <QFrame>
+#include <QHash>
 
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ public:
     // The code's asked leads (with +0 where its first lead is 0) and where they are drawn.
     void setForward(const std::optional<market::ForwardWant>& want);
     void setShowFuture(bool showFuture);
+    // Each asked lead's error when known (signed; shown after its value).
+    void setLeadErrors(const QHash<int, double>& errors);
 
     const std::optional<indicators::ChartIndicator>& indicator() const { return m_indicator; }
     drawing::ChartController* chart() const { return m_chart.get(); }
@@ -61,6 +64,7 @@ private:
     std::vector<qint64> m_future;
     std::optional<market::ForwardWant> m_want;
     bool m_showFuture = true;
+    QHash<int, double> m_leadErrors;
     bool m_viewSet = false;
     std::optional<qint64> m_hoverSec;
 
