@@ -287,6 +287,34 @@ private slots:
         QVERIFY(!rig.asks.back().force);
     }
 
+    void paneToggleRequests_data()
+    {
+        QTest::addColumn<int>("state"); // 0 open, 1 strip (the user's), 2 auto (for room)
+        QTest::addColumn<QStringList>("collapsed");
+        QTest::addColumn<QStringList>("pinned");
+        QTest::newRow("open collapses and unpins")
+            << 0 << QStringList{QStringLiteral("a"), QStringLiteral("p")} << QStringList{QStringLiteral("b")};
+        QTest::newRow("the user's strip opens, pinned last")
+            << 1 << QStringList{QStringLiteral("a")} << QStringList{QStringLiteral("b"), QStringLiteral("p")};
+        QTest::newRow("collapsed for room: pinned last")
+            << 2 << QStringList{QStringLiteral("a")} << QStringList{QStringLiteral("b"), QStringLiteral("p")};
+    }
+
+    void paneToggleRequests()
+    {
+        QFETCH(int, state);
+        QFETCH(QStringList, collapsed);
+        QFETCH(QStringList, pinned);
+        const drawing::PaneAsk before{{QStringLiteral("a")}, {QStringLiteral("p"), QStringLiteral("b")}, true};
+        drawing::PaneAsk ask = before;
+        if (state == 1)
+            ask.collapsed.insert(QStringLiteral("p"));
+        const drawing::PaneAsk after = toggledPane(ask, {QStringLiteral("p"), 400, 22, drawing::PaneState(state)});
+        QCOMPARE(after.collapsed, QSet<QString>(collapsed.begin(), collapsed.end()));
+        QCOMPARE(after.pinned, pinned);
+        QCOMPARE(after.force, before.force);
+    }
+
     void roomButtonRules_data()
     {
         QTest::addColumn<QList<int>>("states"); // per sub-pane: 0 open, 1 strip, 2 auto

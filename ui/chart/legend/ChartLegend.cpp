@@ -1,5 +1,7 @@
 #include "ui/chart/legend/ChartLegend.h"
 
+#include "ui/i18n/Localisation.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -17,6 +19,7 @@ ChartLegend::ChartLegend(QWidget* chartHost, core::Timers& timers)
     })
 {
     setTheme(widgets::designTokens(widgets::ThemeName::Dark));
+    i18n::subscribe(this, [this](const QString&) { rebuild(); });
 }
 
 ChartLegend::~ChartLegend()

@@ -62,6 +62,10 @@ MagnifierDrawer::MagnifierDrawer(core::Timers& timers, QWidget* parent)
             emit closeRequested();
     });
     updateHead();
+    i18n::subscribe(this, [this](const QString&) {
+        updateHead();
+        updateReadout();
+    });
 }
 
 MagnifierDrawer::~MagnifierDrawer() = default;
