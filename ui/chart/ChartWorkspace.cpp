@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace talvo::chart {
@@ -120,6 +121,8 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     };
     m_driver = new ChartDriver(m_chartHost, services.timers, std::move(callbacks), this);
     m_driver->setTheme(services.theme.theme());
+    const QByteArray systemZone = QTimeZone::systemTimeZoneId();
+    m_driver->controller().setTimeZone(systemZone.isEmpty() ? QStringLiteral("UTC") : QString::fromUtf8(systemZone));
     connect(&services.theme, &widgets::ThemeManager::themeChanged, this, [this](widgets::ThemeName theme) {
         m_driver->setTheme(theme);
         refreshPanelContext();
@@ -351,6 +354,9 @@ void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFram
     if (same)
         return;
     m_driver->setPriceDecimals(instrument.priceDecimals);
+    // The exchange row only for a zone this system knows; the service's text is not trusted further.
+    const bool knownZone = instrument.displayTz && QTimeZone(instrument.displayTz->toUtf8()).isValid();
+    m_driver->controller().setExchangeZone(knownZone ? instrument.displayTz : std::nullopt);
     m_driver->setTimeFrame(tf);
     m_panel->setTimeFrame(tf);
     refreshSettings();
