@@ -2,6 +2,7 @@
 
 #include "ui/chart/ChartClosures.h"
 #include "ui/chart/ChartDriver.h"
+#include "ui/chart/ChartLegendLink.h"
 #include "ui/chart/ChartViewKeeper.h"
 #include "ui/chart/panel/ChartPrefs.h"
 #include "ui/chart/panel/IndicatorPanel.h"
@@ -115,6 +116,14 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
         if (m_feed)
             m_feed->poke(range.fromSec, range.toSec);
     };
+    callbacks.onHover = [this](const std::optional<drawing::HoverPoint>& point) {
+        if (m_legend)
+            m_legend->hover(point);
+    };
+    callbacks.onLayout = [this](const std::vector<drawing::PaneBox>& boxes, int relieved) {
+        if (m_legend)
+            m_legend->layout(boxes, relieved);
+    };
     callbacks.onFocusLine = [this](const std::optional<QString>& key) {
         m_lineUnderPointer = key;
         resolveFocus();
@@ -122,10 +131,20 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     m_driver = new ChartDriver(m_chartHost, services.timers, std::move(callbacks), this);
     m_driver->setTheme(services.theme.theme());
     const QByteArray systemZone = QTimeZone::systemTimeZoneId();
-    m_driver->controller().setTimeZone(systemZone.isEmpty() ? QStringLiteral("UTC") : QString::fromUtf8(systemZone));
+    const QString userZone = systemZone.isEmpty() ? QStringLiteral("UTC") : QString::fromUtf8(systemZone);
+    m_driver->controller().setTimeZone(userZone);
+    m_legend = new ChartLegendLink(m_chartHost, services.timers, this);
+    m_legend->setTimeZone(userZone);
+    // A legend item pointed at counts like a panel row for the focus.
+    connect(&m_legend->legend(), &legend::ChartLegend::pointedCodeChanged, this,
+            [this](const std::optional<QString>& code) {
+                m_pointedCode = code;
+                resolveFocus();
+            });
     connect(&services.theme, &widgets::ThemeManager::themeChanged, this, [this](widgets::ThemeName theme) {
         m_driver->setTheme(theme);
         refreshPanelContext();
+        followLegend();
     });
     i18n::subscribe(this, [this](const QString&) { m_driver->languageChanged(); });
     connect(m_driver, &ChartDriver::loadWantsChanged, this, &ChartWorkspace::updateLoader);
@@ -206,6 +225,7 @@ void ChartWorkspace::loadCatalog()
                                       m_driver->setCatalog(std::move(catalog));
                                       m_panel->setIndicators(m_driver->indicators());
                                       refreshPanelContext();
+                                      followLegend();
                                   });
 }
 
@@ -255,6 +275,7 @@ void ChartWorkspace::refreshSettings()
     m_driver->setSettings(settings);
     m_panel->setSettings(settings);
     m_panel->setIndicators(m_driver->indicators());
+    followLegend();
     applyView();
     if (loadChanged)
         updateLoader();
@@ -271,6 +292,7 @@ void ChartWorkspace::refreshColours()
     }
     m_driver->setColours(colours);
     m_panel->setIndicators(m_driver->indicators());
+    followLegend();
     refreshPanelContext();
 }
 
@@ -337,6 +359,12 @@ void ChartWorkspace::resolveFocus()
     const std::optional<QString> focus = m_pointedCode ? m_pointedCode : m_lineUnderPointer;
     m_driver->setFocus(focus);
     m_panel->setFocusedCode(focus);
+    m_legend->setFocusedCode(focus);
+}
+
+void ChartWorkspace::followLegend()
+{
+    m_legend->follow(*m_driver, m_services.theme.tokens(), m_instrument);
 }
 
 void ChartWorkspace::applyPanelShown()
@@ -359,6 +387,7 @@ void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFram
     m_driver->controller().setExchangeZone(knownZone ? instrument.displayTz : std::nullopt);
     m_driver->setTimeFrame(tf);
     m_panel->setTimeFrame(tf);
+    followLegend();
     refreshSettings();
     refreshPanelContext();
     if (!m_feed)
@@ -388,6 +417,7 @@ void ChartWorkspace::showFeed()
     const market::LoaderState& state = m_feed->state();
     m_driver->setStore(store);
     m_driver->setForming(store ? m_feed->formingBar() : std::nullopt);
+    m_legend->setStore(store, store ? m_feed->formingBar() : std::nullopt);
     if (store && !store->bars.empty() && m_instrument)
         m_closures->follow(m_instrument->canonical, store->bars.front().time);
     drawing::SceneMarks marks;

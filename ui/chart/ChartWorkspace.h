@@ -42,6 +42,7 @@ class StateBox;
 namespace talvo::chart {
 
 class ChartClosures;
+class ChartLegendLink;
 class ChartDriver;
 class ChartViewKeeper;
 
@@ -77,6 +78,7 @@ private:
     void showFeed();
     void applyPanelShown();
     void resolveFocus();
+    void followLegend();
     void applyView();
 
     frame::FrameServices& m_services;
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<market::ChartDataFeed> m_feed;
     std::unique_ptr<ChartViewKeeper> m_viewKeeper;
     std::unique_ptr<ChartClosures> m_closures;
+    ChartLegendLink* m_legend = nullptr;
 
     std::optional<market::Instrument> m_instrument;
     market::TimeFrame m_tf = market::TimeFrame::M15;

@@ -1,0 +1,48 @@
+#include "ui/chart/ChartLegendLink.h"
+
+#include "ui/chart/ChartDriver.h"
+
+namespace talvo::chart {
+
+ChartLegendLink::ChartLegendLink(QWidget* chartHost, core::Timers& timers, QObject* parent)
+    : QObject(parent)
+    , m_legend(new legend::ChartLegend(chartHost, timers))
+    , m_tooltip(new legend::ChartTooltip(chartHost))
+{
+}
+
+void ChartLegendLink::follow(const ChartDriver& driver, const widgets::DesignTokens& tokens,
+                             const std::optional<market::Instrument>& instrument)
+{
+    m_legend->setTheme(tokens);
+    m_legend->setIndicators(driver.indicators(), driver.composition().panes);
+    m_legend->setVisibleCodes(driver.visibleCodes());
+    m_legend->setWithdrawn(driver.settings().withdrawn);
+    m_legend->setTimeFrame(qint64(market::minutesOf(driver.timeFrame())) * 60);
+    m_legend->setPaneAsk(
+        {QSet<QString>(driver.settings().oscCollapsed.begin(), driver.settings().oscCollapsed.end()), {}, false});
+    legend::LegendHead head;
+    head.timeFrame = market::timeFrameText(driver.timeFrame());
+    head.priceDecimals = driver.composition().priceDecimals;
+    if (instrument) {
+        head.symbol = instrument->symbol;
+        head.source = instrument->source;
+        head.exchangeZone = instrument->displayTz;
+    }
+    m_legend->setHead(head);
+    m_tooltipOptions = {driver.settings().showFuture, driver.composition().priceDecimals};
+}
+
+void ChartLegendLink::setStore(const market::ChartStore* store, const std::optional<market::FormingBar>& forming)
+{
+    m_legend->setStore(store);
+    m_legend->setForming(forming);
+}
+
+void ChartLegendLink::hover(const std::optional<drawing::HoverPoint>& point)
+{
+    m_legend->setHover(point);
+    m_tooltip->showFor(m_legend->state(), m_tooltipOptions);
+}
+
+} // namespace talvo::chart
