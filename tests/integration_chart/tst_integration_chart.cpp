@@ -5,6 +5,7 @@
 
 #include "tests/support/DevServiceProcess.h"
 #include "ui/chart/ChartDriver.h"
+#include "ui/chart/ChartLegendLink.h"
 #include "ui/chart/ChartPage.h"
 #include "ui/chart/ChartWorkspace.h"
 #include "ui/chart/panel/ChartPrefs.h"
@@ -167,6 +168,27 @@ private slots:
         QVERIFY(workspace.panel()->isVisible());
         QVERIFY(client.page()->canvas() != nullptr);
         QVERIFY(client.candles() > 100);
+    }
+
+    void legendOverEveryPane()
+    {
+        Client client;
+        client.start(m_service.baseUrl(), QStringLiteral("/chart?i=BINANCE%3ABTCUSDT&tf=15m"));
+        QTRY_VERIFY_WITH_TIMEOUT(client.page() != nullptr && client.candles() > 100, 15000);
+        chart::ChartWorkspace& workspace = *client.page()->workspace();
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace.driver().composition().catalog.isEmpty(), 15000);
+        // One legend block per pane once the chart has reported its layout (two display frames later).
+        client.timers.advance(100);
+        const auto panes = std::size_t(workspace.driver().composition().panes.size());
+        QCOMPARE(workspace.legend().legend().blocks().size(), panes);
+        // The pointer over the candles: the legend follows that candle and the tooltip shows.
+        canvas::ChartCanvas& canvas = *client.page()->canvas();
+        const QRect pricePane = canvas.canvasLayout().panes.front();
+        canvas.setCrosshairPosition(QPointF(pricePane.center()));
+        QVERIFY(workspace.legend().legend().state().hover.has_value());
+        QVERIFY(!workspace.legend().tooltip().isHidden());
+        canvas.clearCrosshair();
+        QVERIFY(!workspace.legend().legend().state().hover.has_value());
     }
 
     void lastChoiceWithoutAnAddress()

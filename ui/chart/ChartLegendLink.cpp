@@ -11,9 +11,29 @@ ChartLegendLink::ChartLegendLink(QWidget* chartHost, core::Timers& timers, QObje
 {
 }
 
+void ChartLegendLink::setTimeZone(const QString& ianaName)
+{
+    if (m_legend)
+        m_legend->setTimeZone(ianaName);
+}
+
+void ChartLegendLink::setFocusedCode(const std::optional<QString>& code)
+{
+    if (m_legend)
+        m_legend->setFocusedCode(code);
+}
+
+void ChartLegendLink::layout(const std::vector<drawing::PaneBox>& boxes, int relieved)
+{
+    if (m_legend)
+        m_legend->setLayout(boxes, relieved);
+}
+
 void ChartLegendLink::follow(const ChartDriver& driver, const widgets::DesignTokens& tokens,
                              const std::optional<market::Instrument>& instrument)
 {
+    if (!m_legend)
+        return;
     m_legend->setTheme(tokens);
     m_legend->setIndicators(driver.indicators(), driver.composition().panes);
     m_legend->setVisibleCodes(driver.visibleCodes());
@@ -35,12 +55,16 @@ void ChartLegendLink::follow(const ChartDriver& driver, const widgets::DesignTok
 
 void ChartLegendLink::setStore(const market::ChartStore* store, const std::optional<market::FormingBar>& forming)
 {
+    if (!m_legend)
+        return;
     m_legend->setStore(store);
     m_legend->setForming(forming);
 }
 
 void ChartLegendLink::hover(const std::optional<drawing::HoverPoint>& point)
 {
+    if (!m_legend || !m_tooltip)
+        return;
     m_legend->setHover(point);
     m_tooltip->showFor(m_legend->state(), m_tooltipOptions);
 }

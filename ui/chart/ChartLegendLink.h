@@ -9,6 +9,7 @@
 #include "ui/market/Instrument.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -28,15 +29,16 @@ public:
     void follow(const ChartDriver& driver, const widgets::DesignTokens& tokens,
                 const std::optional<market::Instrument>& instrument);
     void setStore(const market::ChartStore* store, const std::optional<market::FormingBar>& forming);
-    void setTimeZone(const QString& ianaName) { m_legend->setTimeZone(ianaName); }
-    void setFocusedCode(const std::optional<QString>& code) { m_legend->setFocusedCode(code); }
+    void setTimeZone(const QString& ianaName);
+    void setFocusedCode(const std::optional<QString>& code);
 
     void hover(const std::optional<drawing::HoverPoint>& point);
-    void layout(const std::vector<drawing::PaneBox>& boxes, int relieved) { m_legend->setLayout(boxes, relieved); }
+    void layout(const std::vector<drawing::PaneBox>& boxes, int relieved);
 
 private:
-    legend::ChartLegend* m_legend;
-    legend::ChartTooltip* m_tooltip;
+    // Both live on the chart's host, which may go first.
+    QPointer<legend::ChartLegend> m_legend;
+    QPointer<legend::ChartTooltip> m_tooltip;
     legend::TooltipOptions m_tooltipOptions;
 };
 

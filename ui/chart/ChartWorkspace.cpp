@@ -183,6 +183,9 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
 
 ChartWorkspace::~ChartWorkspace()
 {
+    // The chart still reports while its widgets go; the legend link must not be reached then.
+    delete m_legend;
+    m_legend = nullptr;
     if (m_catalogRequest)
         m_catalogRequest->abort();
     if (m_feed)
@@ -359,12 +362,14 @@ void ChartWorkspace::resolveFocus()
     const std::optional<QString> focus = m_pointedCode ? m_pointedCode : m_lineUnderPointer;
     m_driver->setFocus(focus);
     m_panel->setFocusedCode(focus);
-    m_legend->setFocusedCode(focus);
+    if (m_legend)
+        m_legend->setFocusedCode(focus);
 }
 
 void ChartWorkspace::followLegend()
 {
-    m_legend->follow(*m_driver, m_services.theme.tokens(), m_instrument);
+    if (m_legend)
+        m_legend->follow(*m_driver, m_services.theme.tokens(), m_instrument);
 }
 
 void ChartWorkspace::applyPanelShown()
@@ -417,7 +422,8 @@ void ChartWorkspace::showFeed()
     const market::LoaderState& state = m_feed->state();
     m_driver->setStore(store);
     m_driver->setForming(store ? m_feed->formingBar() : std::nullopt);
-    m_legend->setStore(store, store ? m_feed->formingBar() : std::nullopt);
+    if (m_legend)
+        m_legend->setStore(store, store ? m_feed->formingBar() : std::nullopt);
     if (store && !store->bars.empty() && m_instrument)
         m_closures->follow(m_instrument->canonical, store->bars.front().time);
     drawing::SceneMarks marks;

@@ -57,6 +57,7 @@ public:
 
     ChartDriver& driver() const { return *m_driver; }
     panel::IndicatorPanel* panel() const { return m_panel; }
+    ChartLegendLink& legend() const { return *m_legend; }
     panel::ChartPrefsStore& prefs() const { return *m_prefs; }
     // None until the chart is built.
     canvas::ChartCanvas* canvas() const;
