@@ -56,6 +56,16 @@ const canvas::CandleRecord* candleAt(const canvas::CandleSeries& candles, qint64
     return &candles.data().at(record);
 }
 
+// The first and last time on screen, or none when nothing is.
+std::optional<std::pair<qint64, qint64>> visibleTimes(const canvas::PaneGeometry& geometry)
+{
+    const canvas::IndexSpan span = geometry.visibleIndexes();
+    if (span.isEmpty())
+        return std::nullopt;
+    const auto& times = geometry.timeScale->times();
+    return std::make_pair(times[std::size_t(span.first)], times[std::size_t(span.last)]);
+}
+
 // The points from one before the visible range to one after it.
 std::pair<market::Series::const_iterator, market::Series::const_iterator>
 visibleStretch(const market::Series& points, const canvas::PaneGeometry& geometry)
@@ -212,12 +222,10 @@ void CandleOverlayPrimitive::paint(QPainter& painter, const canvas::PaneGeometry
 
 void CandleOverlayPrimitive::paintSyntheticBoxes(QPainter& painter, const canvas::PaneGeometry& geometry)
 {
-    const canvas::IndexSpan span = geometry.visibleIndexes();
-    if (scene_.syntheticTimes.empty() || span.isEmpty())
+    const auto visible = visibleTimes(geometry);
+    if (scene_.syntheticTimes.empty() || !visible)
         return;
-    const auto& times = geometry.timeScale->times();
-    const qint64 first = times[std::size_t(span.first)];
-    const qint64 last = times[std::size_t(span.last)];
+    const auto [first, last] = *visible;
     const double h = geometry.horizontalPixelRatio;
     const double v = geometry.verticalPixelRatio;
     const canvas::CandleSeries& candles = *scene_.candles;
@@ -250,12 +258,10 @@ void CandleOverlayPrimitive::paintSyntheticBoxes(QPainter& painter, const canvas
 
 void CandleOverlayPrimitive::paintTriangles(QPainter& painter, const canvas::PaneGeometry& geometry)
 {
-    const canvas::IndexSpan span = geometry.visibleIndexes();
-    if (scene_.triangles.empty() || span.isEmpty())
+    const auto visible = visibleTimes(geometry);
+    if (scene_.triangles.empty() || !visible)
         return;
-    const auto& times = geometry.timeScale->times();
-    const qint64 first = times[std::size_t(span.first)];
-    const qint64 last = times[std::size_t(span.last)];
+    const auto [first, last] = *visible;
     const double h = geometry.horizontalPixelRatio;
     const double v = geometry.verticalPixelRatio;
     const double unit = canvas::markerUnitHeight(geometry.timeScale->barSpacing());
