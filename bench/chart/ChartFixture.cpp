@@ -2,7 +2,7 @@
 
 #include "ui/indicators/ChartIndicators.h"
 #include "ui/indicators/CodeRules.h"
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 #include "ui/indicators/PaneList.h"
 
 #include <QRandomGenerator>

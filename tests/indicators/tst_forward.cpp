@@ -2,8 +2,8 @@
 
 #include "EnglishTexts.h"
 #include "ui/i18n/Durations.h"
+#include "ui/indicators/ForwardLeads.h"
 #include "ui/indicators/ForwardPrefs.h"
-#include "ui/indicators/ForwardSpec.h"
 #include "ui/market/ForwardSyntax.h"
 
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "ui/drawing/view/ZoneTimeLabels.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/Numbers.h"
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 #include "ui/indicators/OscLayout.h"
 
 #include <QEvent>

@@ -2,7 +2,7 @@
 // forward lines and emphasis.
 
 #include "ui/drawing/ChartController.h"
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "ui/drawing/ScenePrimitives.h"
 #include "ui/drawing/view/ExchangeTimeRow.h"
 #include "ui/drawing/view/ViewMechanics.h"
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 // How far forward lines were off: the value and error of one forward point, and each lead's mean
 // absolute error over the visible range, measured against the indicator's final line.
 
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 #include "ui/market/MarketRecords.h"
 
 #include <map>

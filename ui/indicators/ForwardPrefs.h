@@ -3,7 +3,7 @@
 // switch, where lines are drawn, and per code its switch and chosen leads; with the edits the
 // panel makes and the access the plan grants.
 
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 #include "ui/indicators/Texts.h"
 
 #include <QJsonObject>

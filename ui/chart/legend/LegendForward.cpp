@@ -5,7 +5,7 @@
 #include "ui/i18n/Durations.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/Numbers.h"
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 
 #include <QPainter>
 
@@ -52,8 +52,8 @@ std::optional<ForwardRowText> forwardRowText(const LegendState& state)
             QStringLiteral(" · ") + i18n::text(QStringLiteral("fwd.error"),
                                                {{QStringLiteral("value"), signedNumber(*focus.error, *indicator)}});
     }
-    if (const auto spec = indicators::forwardSpec(focus.code)) {
-        const indicators::LeadCaption caption = indicators::leadCaption(focus.k, *spec, focus.at);
+    if (const auto codeSpec = indicators::forwardSpec(focus.code)) {
+        const indicators::LeadCaption caption = indicators::leadCaption(focus.k, *codeSpec, focus.at);
         QVariantHash values;
         if (caption.timeMinutes)
             values.insert(QStringLiteral("time"), i18n::durationText(*caption.timeMinutes, i18n::DurationForm::By));

@@ -6,7 +6,7 @@
 #include "ui/i18n/Durations.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/ZoneTime.h"
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 #include "ui/widgets/Icons.h"
 
 #include <QHBoxLayout>
@@ -227,7 +227,7 @@ QString MagnifierDrawer::readoutText() const
     lines.append(
         QStringLiteral("<span style=\"color:%1\">%2</span> %3")
             .arg(m_indicator->color.name(), name.toHtmlEscaped(), indicatorNumber(readout.value, *m_indicator)));
-    const auto spec = indicators::forwardSpec(m_indicator->code);
+    const auto codeSpec = indicators::forwardSpec(m_indicator->code);
     std::optional<market::ForwardAt> at = m_want ? std::optional<market::ForwardAt>(m_want->at) : std::nullopt;
     if (m_store->fwd) {
         const auto state = m_store->fwd->find(m_indicator->code);
@@ -237,8 +237,8 @@ QString MagnifierDrawer::readoutText() const
     for (const ReadoutLead& lead : readout.leads) {
         // The lead's alpha over the drawer's background, as the line is drawn.
         QColor sample = m_indicator->color;
-        if (spec) {
-            const double alpha = indicators::leadAlpha(lead.k, *spec);
+        if (codeSpec) {
+            const double alpha = indicators::leadAlpha(lead.k, *codeSpec);
             sample = QColor::fromRgbF(sample.redF() * alpha + tokens.surface.redF() * (1 - alpha),
                                       sample.greenF() * alpha + tokens.surface.greenF() * (1 - alpha),
                                       sample.blueF() * alpha + tokens.surface.blueF() * (1 - alpha));
@@ -255,8 +255,8 @@ QString MagnifierDrawer::readoutText() const
                                  (*error < 0 ? QStringLiteral("−") : QStringLiteral("+")) + magnitude}})
                         .toHtmlEscaped();
         }
-        if (spec && at) {
-            const indicators::LeadCaption caption = indicators::leadCaption(lead.k, *spec, *at);
+        if (codeSpec && at) {
+            const indicators::LeadCaption caption = indicators::leadCaption(lead.k, *codeSpec, *at);
             QVariantHash values;
             if (caption.timeMinutes)
                 values.insert(QStringLiteral("time"), i18n::durationText(*caption.timeMinutes, i18n::DurationForm::By));

@@ -143,7 +143,7 @@ IndicatorRow::IndicatorRow(const indicators::ChartIndicator& indicator, PanelEdi
                            ArrowNavigation& navigation, QWidget* parent)
     : QWidget(parent)
     , m_indicator(indicator)
-    , m_spec(indicators::forwardSpec(indicator.code))
+    , m_codeSpec(indicators::forwardSpec(indicator.code))
     , m_editor(editor)
     , m_button(new IndicatorRowButton(indicator, this))
 {
@@ -168,7 +168,7 @@ IndicatorRow::IndicatorRow(const indicators::ChartIndicator& indicator, PanelEdi
         top->addWidget(m_forward);
         connect(m_forward, &QToolButton::clicked, this, [this, code] {
             m_editor.changeSettings([&](indicators::ChartSettings& s) {
-                s.forward = indicators::toggleCodeForward(s.forward, code, *m_spec);
+                s.forward = indicators::toggleCodeForward(s.forward, code, *m_codeSpec);
             });
         });
         m_magnifier = makeSideButton(this);
@@ -182,7 +182,7 @@ IndicatorRow::IndicatorRow(const indicators::ChartIndicator& indicator, PanelEdi
                               m_magnifier->setAccessibleName(text);
                           });
         connect(m_magnifier, &QToolButton::clicked, this, [this, code] { emit m_editor.magnifierRequested(code); });
-        m_chooser = new LeadChooser(indicator, *m_spec, editor, &navigation, true, this);
+        m_chooser = new LeadChooser(indicator, *m_codeSpec, editor, &navigation, true, this);
         layout->addWidget(m_chooser);
     }
     widgets::onLocaleChange(this, [this] { refresh(m_editor.model()); });
@@ -204,7 +204,8 @@ void IndicatorRow::refresh(const PanelModel& model)
     const indicators::ForwardPrefs& prefs = model.settings.forward;
     const bool on = indicators::codeForwardOn(prefs, m_indicator.code);
     m_forward->setChecked(on);
-    m_forward->setText(indicators::chipLabel(on, *m_spec, indicators::chosenLeads(prefs, m_indicator.code, *m_spec),
+    m_forward->setText(indicators::chipLabel(on, *m_codeSpec,
+                                             indicators::chosenLeads(prefs, m_indicator.code, *m_codeSpec),
                                              [](const QString& key) { return i18n::text(key); }));
     const QString title = i18n::text(on ? QStringLiteral("fwd.hideTitle") : QStringLiteral("fwd.showTitle"),
                                      {{QStringLiteral("name"), m_indicator.name}});

@@ -4,7 +4,7 @@
 // magnifier button and the lead chooser below.
 
 #include "ui/chart/panel/PanelModel.h"
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -67,7 +67,7 @@ protected:
 
 private:
     indicators::ChartIndicator m_indicator;
-    std::optional<indicators::ForwardSpec> m_spec;
+    std::optional<indicators::ForwardSpec> m_codeSpec;
     PanelEditor& m_editor;
     IndicatorRowButton* m_button;
     QToolButton* m_forward = nullptr;

@@ -31,9 +31,9 @@ QString leadText(int lead)
 
 } // namespace
 
-QString leadTitle(int lead, const indicators::ForwardSpec& spec, indicators::DrawAt at)
+QString leadTitle(int lead, const indicators::ForwardSpec& codeSpec, indicators::DrawAt at)
 {
-    const indicators::LeadCaption caption = indicators::leadCaption(lead, spec, at);
+    const indicators::LeadCaption caption = indicators::leadCaption(lead, codeSpec, at);
     QVariantHash values;
     if (caption.timeMinutes)
         values.insert(QStringLiteral("time"), i18n::durationText(*caption.timeMinutes, i18n::DurationForm::By));
@@ -84,11 +84,11 @@ void LeadChip::paintEvent(QPaintEvent*)
         paintLine(painter, box.left() + 8, box.bottom() - 5, box.width() - 16, m_dash, m_color);
 }
 
-LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indicators::ForwardSpec& spec,
+LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indicators::ForwardSpec& codeSpec,
                          PanelEditor& editor, ArrowNavigation* navigation, bool withErrors, QWidget* parent)
     : QWidget(parent)
     , m_indicator(indicator)
-    , m_spec(spec)
+    , m_codeSpec(codeSpec)
     , m_editor(editor)
     , m_withErrors(withErrors)
     , m_count(new QLabel(this))
@@ -122,26 +122,27 @@ LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indi
         button->setObjectName(QStringLiteral("panelLink"));
         const QString choice = quick[i].first;
         connect(button, &QPushButton::clicked, this,
-                [this, choice] { choose(indicators::quickChoiceLeads(m_spec, choice)); });
+                [this, choice] { choose(indicators::quickChoiceLeads(m_codeSpec, choice)); });
         head->addWidget(button);
     }
     layout->addLayout(head);
 
     auto* grid = new QGridLayout;
     grid->setSpacing(4);
-    const QList<int> offered = indicators::offeredLeads(spec);
+    const QList<int> offered = indicators::offeredLeads(codeSpec);
     for (qsizetype i = 0; i < offered.size(); ++i) {
         auto* chip = new LeadChip(offered[i], this);
         chip->setObjectName(QStringLiteral("chip:%1#%2").arg(indicator.code).arg(offered[i]));
         QColor color = indicator.color;
-        color.setAlphaF(indicators::leadAlpha(offered[i], spec));
+        color.setAlphaF(indicators::leadAlpha(offered[i], codeSpec));
         chip->setSample(color, indicator.dash);
         const int lead = offered[i];
         widgets::bindText(
-            chip, [lead, spec] { return leadTitle(lead, spec, indicators::DrawAt::Target); },
+            chip, [lead, codeSpec] { return leadTitle(lead, codeSpec, indicators::DrawAt::Target); },
             [chip](const QString& text) { chip->setToolTip(text); });
         connect(chip, &LeadChip::clicked, this, [this, lead] {
-            QList<int> chosen = indicators::chosenLeads(m_editor.model().settings.forward, m_indicator.code, m_spec);
+            QList<int> chosen =
+                indicators::chosenLeads(m_editor.model().settings.forward, m_indicator.code, m_codeSpec);
             if (chosen.contains(lead))
                 chosen.removeAll(lead);
             else
@@ -167,10 +168,10 @@ LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indi
 void LeadChooser::refresh(const PanelModel& model)
 {
     const indicators::ForwardPrefs& prefs = model.settings.forward;
-    const QList<int> chosen = indicators::chosenLeads(prefs, m_indicator.code, m_spec);
+    const QList<int> chosen = indicators::chosenLeads(prefs, m_indicator.code, m_codeSpec);
     QString count = i18n::text(QStringLiteral("fwd.count"),
                                {{QStringLiteral("n"), chosen.size()}, {QStringLiteral("total"), m_chips.size()}});
-    if (m_spec.first == 0)
+    if (m_codeSpec.first == 0)
         count += QStringLiteral(" · ") + i18n::text(QStringLiteral("fwd.zeroAlways"));
     m_count->setText(count);
     for (LeadChip* chip : std::as_const(m_chips))

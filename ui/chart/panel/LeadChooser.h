@@ -4,7 +4,7 @@
 // average error over the visible range.
 
 #include "ui/chart/panel/PanelModel.h"
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -38,8 +38,8 @@ class LeadChooser final : public QWidget {
     Q_OBJECT
 public:
     // `withErrors`: the panel's chooser shows the error row, the magnifier's does not.
-    LeadChooser(const indicators::ChartIndicator& indicator, const indicators::ForwardSpec& spec, PanelEditor& editor,
-                ArrowNavigation* navigation, bool withErrors, QWidget* parent);
+    LeadChooser(const indicators::ChartIndicator& indicator, const indicators::ForwardSpec& codeSpec,
+                PanelEditor& editor, ArrowNavigation* navigation, bool withErrors, QWidget* parent);
 
     void refresh(const PanelModel& model);
     QList<LeadChip*> chips() const { return m_chips; }
@@ -50,7 +50,7 @@ private:
     QString errorText(const PanelModel& model) const;
 
     indicators::ChartIndicator m_indicator;
-    indicators::ForwardSpec m_spec;
+    indicators::ForwardSpec m_codeSpec;
     PanelEditor& m_editor;
     bool m_withErrors;
     QLabel* m_count;
@@ -59,6 +59,6 @@ private:
 };
 
 // "+k: made 16 h earlier": the lead and its caption at `at`.
-QString leadTitle(int lead, const indicators::ForwardSpec& spec, indicators::DrawAt at);
+QString leadTitle(int lead, const indicators::ForwardSpec& codeSpec, indicators::DrawAt at);
 
 } // namespace talvo::panel

@@ -21,16 +21,17 @@ forwardErrorsInView(const market::ChartStore& store, const QList<indicators::Cha
     if (!access.analysis || !store.fwd)
         return errors;
     for (const indicators::ChartIndicator& indicator : indicators) {
-        const std::optional<indicators::ForwardSpec> spec = indicators::forwardSpec(indicator.code);
+        const std::optional<indicators::ForwardSpec> codeSpec = indicators::forwardSpec(indicator.code);
         const auto state = store.fwd->find(indicator.code);
         const auto line = store.ind.find(indicator.code);
-        if (!spec || state == store.fwd->end() || line == store.ind.end())
+        if (!codeSpec || state == store.fwd->end() || line == store.ind.end())
             continue;
-        const QList<int> asked = indicators::leadsToAsk(*spec, indicators::chosenLeads(prefs, indicator.code, *spec));
+        const QList<int> asked =
+            indicators::leadsToAsk(*codeSpec, indicators::chosenLeads(prefs, indicator.code, *codeSpec));
         const std::vector<int> leads(asked.begin(), asked.end());
         errors.insert(indicator.code,
                       indicators::meanAbsErrorsInView(state->second.lines, leads, line->second.line, range.from,
-                                                      range.to, state->second.finalTime, *spec, state->second.at));
+                                                      range.to, state->second.finalTime, *codeSpec, state->second.at));
     }
     return errors;
 }

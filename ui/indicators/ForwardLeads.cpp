@@ -1,4 +1,4 @@
-#include "ui/indicators/ForwardSpec.h"
+#include "ui/indicators/ForwardLeads.h"
 
 #include <QHash>
 #include <QRegularExpression>
