@@ -10,6 +10,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace talvo::testing {
 
 namespace {
@@ -21,6 +26,10 @@ DevServiceProcess::DevServiceProcess()
     m_process.setProgram(QStringLiteral(TALVO_DEVSERVICE_BINARY));
     m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // A test that crashes must not leave the service behind holding the test runner's output open.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
 }
 
 DevServiceProcess::~DevServiceProcess()

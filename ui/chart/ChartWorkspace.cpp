@@ -193,6 +193,10 @@ ChartWorkspace::~ChartWorkspace()
     m_viewKeeper->saveNow();
     if (indicators::ChartSettingsStore* settings = m_stores.chartSettings())
         settings->flush();
+    // The child widgets go after this object has stopped being a workspace; what they signal on the
+    // way out must not reach it.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 canvas::ChartCanvas* ChartWorkspace::canvas() const

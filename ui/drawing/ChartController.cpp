@@ -56,6 +56,8 @@ ChartController::ChartController(QWidget* host, core::Timers& timers, ChartCallb
 
 ChartController::~ChartController()
 {
+    // The owner may be half gone already; nothing is reported while the chart is taken down.
+    callbacks_ = {};
     destroyChart();
 }
 
@@ -254,7 +256,10 @@ void ChartController::destroyChart()
     boxes_.clear();
     builtKey_.clear();
     delete exchangeStrip_.data();
-    delete canvas_.data();
+    if (canvas_) {
+        canvas_->removeEventFilter(this); // its last events arrive while it is no longer a canvas
+        delete canvas_.data();
+    }
 }
 
 void ChartController::buildChart()
