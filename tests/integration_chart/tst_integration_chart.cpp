@@ -5,10 +5,13 @@
 
 #include "tests/support/DevServiceProcess.h"
 #include "ui/chart/ChartDriver.h"
+#include "ui/chart/ChartHeatLink.h"
 #include "ui/chart/ChartLegendLink.h"
+#include "ui/chart/ChartMagnifierLink.h"
 #include "ui/chart/ChartPage.h"
 #include "ui/chart/ChartWorkspace.h"
 #include "ui/chart/panel/ChartPrefs.h"
+#include "ui/chart/panel/ForwardErrorRange.h"
 #include "ui/chart/panel/IndicatorPanel.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
@@ -83,6 +86,16 @@ private:
                 return 0;
             const auto series = p->canvas()->model().seriesOfPane(0);
             return series.empty() ? 0 : series.front()->size();
+        }
+        // Signed in, on the chart with candles and the catalog's indicators.
+        chart::ChartWorkspace& openChart(const QString& baseUrl)
+        {
+            start(baseUrl, QStringLiteral("/chart?i=BINANCE%3ABTCUSDT&tf=15m"));
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(page() != nullptr && candles() > 100, 15000); }();
+            chart::ChartWorkspace& workspace = *page()->workspace();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(!workspace.driver().composition().catalog.isEmpty(), 15000); }();
+            timers.advance(100); // the layout report
+            return workspace;
         }
         QStringList loadedCodes() const
         {
@@ -189,6 +202,128 @@ private slots:
         QVERIFY(!workspace.legend().tooltip().isHidden());
         canvas.clearCrosshair();
         QVERIFY(!workspace.legend().legend().state().hover.has_value());
+    }
+
+    void paneRequestsFromTheLegend()
+    {
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        const chart::ChartDriver& driver = workspace.driver();
+        QVERIFY(driver.composition().panes.size() >= 2);
+        const QString pane = driver.composition().panes.at(1).id;
+        legend::ChartLegend& legend = workspace.legend().legend();
+
+        // Collapsing goes to the time frame's settings; the chart's next layout shows it collapsed.
+        drawing::PaneAsk ask = legend.state().ask;
+        ask.collapsed.insert(pane);
+        emit legend.paneAskRequested(ask);
+        QVERIFY(driver.settings().oscCollapsed.contains(pane));
+        QVERIFY(client.stores->chartSettings()->get(market::TimeFrame::M15).oscCollapsed.contains(pane));
+        client.timers.advance(100);
+        const auto stateOf = [&](const QString& id) {
+            for (const drawing::PaneBox& box : legend.state().boxes) {
+                if (box.id == id)
+                    return std::optional(box.state);
+            }
+            return std::optional<view::PaneState>();
+        };
+        QCOMPARE(stateOf(pane), std::optional(view::PaneState::Strip));
+
+        // Pins and the forced fit stay with the page and reach the chart and the legend.
+        ask = legend.state().ask;
+        ask.collapsed.remove(pane);
+        ask.pinned = {pane};
+        ask.force = true;
+        emit legend.paneAskRequested(ask);
+        QVERIFY(!driver.settings().oscCollapsed.contains(pane));
+        QCOMPARE(driver.paneAsk().pinned, QStringList{pane});
+        QVERIFY(driver.paneAsk().force);
+        QCOMPARE(legend.state().ask, driver.paneAsk());
+        client.timers.advance(100);
+        QCOMPARE(stateOf(pane), std::optional(view::PaneState::Open));
+
+        // The eye of a legend group hides its indicators through the settings.
+        const QString code = *driver.visibleCodes().begin();
+        emit legend.visibilityRequested({code}, false);
+        QVERIFY(!driver.visibleCodes().contains(code));
+        QVERIFY(!client.loadedCodes().contains(code));
+    }
+
+    void magnifierFromThePanel()
+    {
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        const chart::ChartDriver& driver = workspace.driver();
+        QString code;
+        for (const indicators::ChartIndicator& item : driver.indicators()) {
+            if (item.predicts && !item.signalOnly && indicators::forwardSpec(item.code) &&
+                driver.visibleCodes().contains(item.code))
+                code = item.code;
+        }
+        QVERIFY(!code.isEmpty());
+        const int fanBefore = client.page()->workspace()->loaderArgs()->fan;
+
+        emit workspace.panel()->magnifierRequested(code);
+        chart::ChartMagnifierLink& magnifier = workspace.magnifier();
+        QCOMPARE(magnifier.code(), std::optional(code));
+        QVERIFY(magnifier.drawer()->isVisible());
+        QCOMPARE(magnifier.drawer()->indicator()->code, code);
+        QCOMPARE(workspace.panel()->model().magnifierCode, std::optional(code));
+        // While open the loader asks for the fan and the code's forward lines, switches or not.
+        const market::LoaderArgs open = *workspace.loaderArgs();
+        QCOMPARE(open.fan, chart::ChartMagnifierLink::kOpenFan);
+        QVERIFY(open.fwd.count(code) == 1);
+        QVERIFY(driver.forwardWants().count(code) == 0);
+
+        // The same code again closes it, and the loader goes back to the user's own wants.
+        emit workspace.panel()->magnifierRequested(code);
+        QVERIFY(!magnifier.code());
+        QVERIFY(!magnifier.drawer()->isVisible());
+        QCOMPARE(workspace.loaderArgs()->fan, fanBefore);
+        QVERIFY(workspace.loaderArgs()->fwd.count(code) == 0);
+    }
+
+    void heatmapFollowsPlanAndSetting()
+    {
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        const chart::ChartDriver& driver = workspace.driver();
+        // The trader's plan has the order book and the setting is on by default.
+        QTRY_VERIFY_WITH_TIMEOUT(workspace.heat().state().layer != nullptr, 15000);
+        drawing::ChartController& chartController = workspace.driver().controller();
+        QCOMPARE(chartController.heat().layer, workspace.heat().state().layer);
+        QTRY_VERIFY_WITH_TIMEOUT(workspace.panel()->model().context.heatScale.has_value(), 15000);
+
+        // Switched off: the layer leaves the chart and nothing more is asked.
+        indicators::ChartSettings off = driver.settings();
+        off.heatmap = false;
+        off.heatOpacity = 0.5;
+        emit workspace.panel()->settingsChanged(off);
+        QVERIFY(chartController.heat().layer == nullptr);
+        QVERIFY(workspace.heat().loader().requestKeys().isEmpty());
+        off.heatmap = true;
+        emit workspace.panel()->settingsChanged(off);
+        QTRY_VERIFY_WITH_TIMEOUT(chartController.heat().layer != nullptr, 15000);
+        QCOMPARE(chartController.heat().opacity, 0.5);
+    }
+
+    void forwardErrorRangeSettles()
+    {
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        auto* range = workspace.findChild<panel::ForwardErrorRange*>();
+        QVERIFY(range);
+        client.timers.advance(panel::ForwardErrorRange::kSettleDelayMs);
+        QVERIFY(range->range().has_value());
+        // A pan moves the visible span; the range follows only once it settled.
+        const market::SecondsRange before = *range->range();
+        canvas::ChartCanvas& canvas = *client.page()->canvas();
+        canvas.scrollByBars(-50);
+        QCoreApplication::processEvents();
+        client.timers.advance(panel::ForwardErrorRange::kSettleDelayMs - 50);
+        QCOMPARE(*range->range(), before);
+        client.timers.advance(100);
+        QVERIFY(range->range()->to < before.to);
     }
 
     void lastChoiceWithoutAnAddress()

@@ -162,10 +162,22 @@ void ChartDriver::recompose()
     m_controller->setComposition(composition);
     m_controller->setVisibility(chartVisibilityOf(m_settings, visible));
     m_controller->setLineOptions(lineOptionsOf(m_settings));
-    m_controller->setPaneAsk(paneAskOf(m_settings));
+    m_controller->setPaneAsk(paneAsk());
     const bool wantsChanged = applyForward();
     if (wantsChanged || loaderCodes() != codesBefore)
         emit loadWantsChanged();
+}
+
+void ChartDriver::setPaneRequests(const QStringList& pinned, bool force)
+{
+    m_pinned = pinned;
+    m_force = force;
+    m_controller->setPaneAsk(paneAsk());
+}
+
+drawing::PaneAsk ChartDriver::paneAsk() const
+{
+    return paneAskOf(m_settings, m_pinned, m_force);
 }
 
 bool ChartDriver::applyForward()

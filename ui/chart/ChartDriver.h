@@ -51,6 +51,8 @@ public:
     void setForming(const std::optional<market::FormingBar>& forming);
     void setSceneMarks(const drawing::SceneMarks& marks);
     void setFocus(const std::optional<QString>& code);
+    // The page's own pane requests; the collapsed panes come from the settings.
+    void setPaneRequests(const QStringList& pinned, bool force);
 
     drawing::ChartController& controller() { return *m_controller; }
     const QList<indicators::ChartIndicator>& indicators() const { return m_indicators; }
@@ -58,6 +60,9 @@ public:
     const QSet<QString>& visibleCodes() const { return m_visible; }
     const indicators::ChartSettings& settings() const { return m_settings; }
     market::TimeFrame timeFrame() const { return m_tf; }
+    widgets::ThemeName theme() const { return m_theme; }
+    const indicators::ForwardAccess& forwardAccess() const { return m_access; }
+    drawing::PaneAsk paneAsk() const;
     // What the loader loads and which forward lines it asks for.
     std::vector<market::LoaderCode> loaderCodes() const;
     const market::ForwardWants& forwardWants() const { return m_wants; }
@@ -83,6 +88,8 @@ private:
     ColourInputs m_colours;
     widgets::ThemeName m_theme = widgets::ThemeName::Dark;
     indicators::ForwardAccess m_access;
+    QStringList m_pinned;
+    bool m_force = false;
     const market::ChartStore* m_store = nullptr;
 
     QList<indicators::ChartIndicator> m_indicators;

@@ -39,8 +39,7 @@ void ChartLegendLink::follow(const ChartDriver& driver, const widgets::DesignTok
     m_legend->setVisibleCodes(driver.visibleCodes());
     m_legend->setWithdrawn(driver.settings().withdrawn);
     m_legend->setTimeFrame(qint64(market::minutesOf(driver.timeFrame())) * 60);
-    m_legend->setPaneAsk(
-        {QSet<QString>(driver.settings().oscCollapsed.begin(), driver.settings().oscCollapsed.end()), {}, false});
+    m_legend->setPaneAsk(driver.paneAsk());
     legend::LegendHead head;
     head.timeFrame = market::timeFrameText(driver.timeFrame());
     head.priceDecimals = driver.composition().priceDecimals;

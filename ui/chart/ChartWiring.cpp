@@ -90,9 +90,11 @@ drawing::LineOptions lineOptionsOf(const indicators::ChartSettings& settings)
     return drawing::LineOptions{settings.valueLabels, settings.oscGuides, settings.boldLines};
 }
 
-drawing::PaneAsk paneAskOf(const indicators::ChartSettings& settings)
+drawing::PaneAsk paneAskOf(const indicators::ChartSettings& settings, const QStringList& pinned, bool force)
 {
     drawing::PaneAsk ask;
+    ask.pinned = pinned;
+    ask.force = force;
     for (const QString& pane : settings.oscCollapsed)
         ask.collapsed.insert(pane);
     return ask;

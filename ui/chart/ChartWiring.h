@@ -41,7 +41,7 @@ std::vector<market::LoaderCode> loaderCodesOf(const QList<indicators::ChartIndic
 
 drawing::ChartVisibility chartVisibilityOf(const indicators::ChartSettings& settings, const QSet<QString>& visible);
 drawing::LineOptions lineOptionsOf(const indicators::ChartSettings& settings);
-drawing::PaneAsk paneAskOf(const indicators::ChartSettings& settings);
+drawing::PaneAsk paneAskOf(const indicators::ChartSettings& settings, const QStringList& pinned, bool force);
 
 // The store's future times; without them, while predictions are shown, the default prediction
 // length's period starts after the last bar; else none.

@@ -2,10 +2,16 @@
 
 #include "ui/chart/ChartClosures.h"
 #include "ui/chart/ChartDriver.h"
+#include "ui/chart/ChartHeatLink.h"
 #include "ui/chart/ChartLegendLink.h"
+#include "ui/chart/ChartMagnifierLink.h"
 #include "ui/chart/ChartViewKeeper.h"
+#include "ui/chart/ChartWiring.h"
+#include "ui/chart/legend/MagnifierDrawer.h"
 #include "ui/chart/panel/ChartPrefs.h"
+#include "ui/chart/panel/ForwardErrorRange.h"
 #include "ui/chart/panel/IndicatorPanel.h"
+#include "ui/chart/panel/PanelValues.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
 #include "ui/i18n/Localisation.h"
@@ -70,6 +76,7 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     , m_error(new widgets::ErrorBox(services.countdown, services.network, this))
     , m_chartHost(new QWidget(this))
     , m_panel(new panel::IndicatorPanel(*m_prefs, this))
+    , m_errorRange(new panel::ForwardErrorRange(services.timers, this))
     , m_localSettings(std::make_unique<indicators::ChartSettings>())
 {
     auto* layout = new QHBoxLayout(this);
@@ -115,6 +122,19 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     callbacks.onUserMove = [this](drawing::VisibleTimes range) {
         if (m_feed)
             m_feed->poke(range.fromSec, range.toSec);
+        if (m_heat)
+            m_heat->poke();
+    };
+    callbacks.onVisibleTimes = [this](drawing::VisibleTimes range) {
+        m_errorRange->setVisibleSpan({range.fromSec, range.toSec});
+    };
+    callbacks.onForwardClick = [this](const QString& code) {
+        if (m_magnifier && m_driver->forwardAccess().lines)
+            m_magnifier->toggle(code);
+    };
+    callbacks.onHeatScale = [this](std::optional<double> scale) {
+        if (m_heat)
+            m_heat->drawn(scale);
     };
     callbacks.onHover = [this](const std::optional<drawing::HoverPoint>& point) {
         if (m_legend)
@@ -131,10 +151,30 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     m_driver = new ChartDriver(m_chartHost, services.timers, std::move(callbacks), this);
     m_driver->setTheme(services.theme.theme());
     const QByteArray systemZone = QTimeZone::systemTimeZoneId();
-    const QString userZone = systemZone.isEmpty() ? QStringLiteral("UTC") : QString::fromUtf8(systemZone);
-    m_driver->controller().setTimeZone(userZone);
+    m_userZone = systemZone.isEmpty() ? QStringLiteral("UTC") : QString::fromUtf8(systemZone);
+    m_driver->controller().setTimeZone(m_userZone);
     m_legend = new ChartLegendLink(m_chartHost, services.timers, this);
-    m_legend->setTimeZone(userZone);
+    m_legend->setTimeZone(m_userZone);
+    m_heat = std::make_unique<ChartHeatLink>(services.client,
+                                             [this, heatSeen = std::pair<std::optional<double>, bool>()]() mutable {
+                                                 const std::pair now{m_heat->state().scale, m_heat->state().empty};
+                                                 if (now != heatSeen) {
+                                                     heatSeen = now;
+                                                     refreshPanelContext();
+                                                 }
+                                             });
+    m_heat->setChart(&m_driver->controller());
+    m_magnifier = new ChartMagnifierLink(services.timers, this);
+    layout->insertWidget(1, m_magnifier->drawer());
+    connect(m_magnifier, &ChartMagnifierLink::codeChanged, this, [this](const std::optional<QString>& code) {
+        m_panel->setMagnifierCode(code);
+        updateLoader();
+        followMagnifier();
+    });
+    connect(m_panel, &panel::IndicatorPanel::magnifierRequested, m_magnifier, &ChartMagnifierLink::toggle);
+    connect(m_errorRange, &panel::ForwardErrorRange::rangeChanged, this, &ChartWorkspace::measureForwardErrors);
+    connect(&m_legend->legend(), &legend::ChartLegend::paneAskRequested, this, &ChartWorkspace::askPanes);
+    connect(&m_legend->legend(), &legend::ChartLegend::visibilityRequested, this, &ChartWorkspace::showVisibility);
     // A legend item pointed at counts like a panel row for the focus.
     connect(&m_legend->legend(), &legend::ChartLegend::pointedCodeChanged, this,
             [this](const std::optional<QString>& code) {
@@ -176,7 +216,10 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     applyPanelShown();
 
     connect(&m_stores, &indicators::UserStores::storesChanged, this, &ChartWorkspace::followStores);
-    connect(&services.session, &net::Session::changed, this, &ChartWorkspace::refreshPanelContext);
+    connect(&services.session, &net::Session::changed, this, [this] {
+        refreshPanelContext();
+        followHeat();
+    });
     followStores();
     loadCatalog();
 }
@@ -190,6 +233,7 @@ ChartWorkspace::~ChartWorkspace()
         m_catalogRequest->abort();
     if (m_feed)
         m_feed->dispose();
+    m_heat.reset();
     m_viewKeeper->saveNow();
     if (indicators::ChartSettingsStore* settings = m_stores.chartSettings())
         settings->flush();
@@ -284,6 +328,7 @@ void ChartWorkspace::refreshSettings()
     m_panel->setIndicators(m_driver->indicators());
     followLegend();
     applyView();
+    followHeat();
     if (loadChanged)
         updateLoader();
 }
@@ -320,6 +365,10 @@ void ChartWorkspace::refreshPanelContext()
         context.baseAsset = m_instrument->base;
     }
     context.heatStops = m_driver->heatStops();
+    if (m_heat) {
+        context.heatScale = m_heat->state().scale;
+        context.heatEmpty = m_heat->state().empty;
+    }
     context.ownView = m_viewKeeper->hasOwnView(m_tf);
     m_driver->setForwardAccess(context.forward);
     m_panel->setContext(context);
@@ -374,6 +423,75 @@ void ChartWorkspace::followLegend()
 {
     if (m_legend)
         m_legend->follow(*m_driver, m_services.theme.tokens(), m_instrument);
+    followMagnifier();
+}
+
+void ChartWorkspace::followMagnifier()
+{
+    if (!m_magnifier)
+        return;
+    m_magnifier->follow(*m_driver, m_userZone);
+    const std::optional<QString>& code = m_magnifier->code();
+    const std::optional<market::LoaderArgs> args = loaderArgs();
+    std::optional<market::ForwardWant> want;
+    if (code && args) {
+        if (const auto found = args->fwd.find(*code); found != args->fwd.end())
+            want = found->second;
+    }
+    m_magnifier->setForward(want);
+    const market::ChartStore* store = m_feed ? m_feed->store() : nullptr;
+    m_magnifier->setStore(store,
+                          store ? futureTimesOf(*store, m_driver->settings().showFuture, m_tf) : std::vector<qint64>());
+}
+
+void ChartWorkspace::followHeat()
+{
+    if (!m_heat)
+        return;
+    const indicators::ChartSettings& settings = m_driver->settings();
+    const auto& me = m_services.session.me();
+    HeatWants wants;
+    if (m_instrument)
+        wants.instrument = m_instrument->canonical;
+    wants.tf = m_tf;
+    wants.shown = settings.heatmap && me && me->hasFeature(QStringLiteral("orderbook"));
+    wants.threshold = settings.heatThreshold;
+    wants.opacity = settings.heatOpacity;
+    m_heat->follow(wants, m_feed ? m_feed->store() : nullptr);
+}
+
+void ChartWorkspace::askPanes(const view::PaneAsk& ask)
+{
+    // Collapsed panes are a setting of the time frame; pins and the forced fit stay with the page.
+    m_driver->setPaneRequests(ask.pinned, ask.force);
+    QStringList collapsed(ask.collapsed.begin(), ask.collapsed.end());
+    collapsed.sort();
+    QStringList before = m_driver->settings().oscCollapsed;
+    before.sort();
+    if (collapsed != before) {
+        indicators::ChartSettings settings = m_driver->settings();
+        settings.oscCollapsed = collapsed;
+        editSettings(settings);
+    }
+    followLegend();
+}
+
+void ChartWorkspace::showVisibility(const QStringList& codes, bool visible)
+{
+    editSettings(indicators::withVisibility(m_driver->settings(), codes, visible, m_tf));
+}
+
+void ChartWorkspace::measureForwardErrors()
+{
+    const market::ChartStore* store = m_feed ? m_feed->store() : nullptr;
+    const std::optional<market::SecondsRange> range = m_errorRange->range();
+    QHash<QString, std::vector<indicators::LeadError>> errors;
+    if (store && range) {
+        errors = panel::forwardErrorsInView(*store, m_driver->indicators(), m_driver->settings().forward,
+                                            m_driver->forwardAccess(), *range);
+    }
+    m_panel->setForwardErrors(errors);
+    m_magnifier->setErrors(errors);
 }
 
 void ChartWorkspace::applyPanelShown()
@@ -415,8 +533,9 @@ void ChartWorkspace::updateLoader()
     args.tf = m_tf;
     args.codes = m_driver->loaderCodes();
     args.showFuture = m_driver->settings().showFuture;
-    args.fan = m_driver->settings().fan;
-    args.fwd = m_driver->forwardWants();
+    const bool magnifying = m_magnifier && m_magnifier->code();
+    args.fan = magnifying ? ChartMagnifierLink::kOpenFan : m_driver->settings().fan;
+    args.fwd = m_magnifier ? m_magnifier->extendedWants(*m_driver) : m_driver->forwardWants();
     m_feed->set(args);
 }
 
@@ -424,10 +543,14 @@ void ChartWorkspace::showFeed()
 {
     const market::ChartStore* store = m_feed->store();
     const market::LoaderState& state = m_feed->state();
-    m_driver->setStore(store);
-    m_driver->setForming(store ? m_feed->formingBar() : std::nullopt);
+    // Whoever reads the store on the chart's reports has the new one before the chart.
     if (m_legend)
         m_legend->setStore(store, store ? m_feed->formingBar() : std::nullopt);
+    followMagnifier();
+    m_driver->setStore(store);
+    m_driver->setForming(store ? m_feed->formingBar() : std::nullopt);
+    followHeat();
+    measureForwardErrors();
     if (store && !store->bars.empty() && m_instrument)
         m_closures->follow(m_instrument->canonical, store->bars.front().time);
     drawing::SceneMarks marks;

@@ -32,8 +32,12 @@ class ChartDataFeed;
 }
 namespace talvo::panel {
 class ChartPrefsStore;
+class ForwardErrorRange;
 class IndicatorPanel;
 } // namespace talvo::panel
+namespace talvo::view {
+struct PaneAsk;
+}
 namespace talvo::widgets {
 class ErrorBox;
 class StateBox;
@@ -42,7 +46,9 @@ class StateBox;
 namespace talvo::chart {
 
 class ChartClosures;
+class ChartHeatLink;
 class ChartLegendLink;
+class ChartMagnifierLink;
 class ChartDriver;
 class ChartViewKeeper;
 
@@ -58,6 +64,8 @@ public:
     ChartDriver& driver() const { return *m_driver; }
     panel::IndicatorPanel* panel() const { return m_panel; }
     ChartLegendLink& legend() const { return *m_legend; }
+    ChartMagnifierLink& magnifier() const { return *m_magnifier; }
+    const ChartHeatLink& heat() const { return *m_heat; }
     panel::ChartPrefsStore& prefs() const { return *m_prefs; }
     // None until the chart is built.
     canvas::ChartCanvas* canvas() const;
@@ -81,6 +89,11 @@ private:
     void resolveFocus();
     void followLegend();
     void applyView();
+    void followHeat();
+    void followMagnifier();
+    void askPanes(const view::PaneAsk& ask);
+    void showVisibility(const QStringList& codes, bool visible);
+    void measureForwardErrors();
 
     frame::FrameServices& m_services;
     indicators::UserStores& m_stores;
@@ -96,6 +109,9 @@ private:
     std::unique_ptr<ChartViewKeeper> m_viewKeeper;
     std::unique_ptr<ChartClosures> m_closures;
     ChartLegendLink* m_legend = nullptr;
+    ChartMagnifierLink* m_magnifier = nullptr;
+    std::unique_ptr<ChartHeatLink> m_heat;
+    panel::ForwardErrorRange* m_errorRange;
 
     std::optional<market::Instrument> m_instrument;
     market::TimeFrame m_tf = market::TimeFrame::M15;
@@ -106,6 +122,7 @@ private:
     QList<QMetaObject::Connection> m_storeConnections;
     std::optional<QString> m_pointedCode;      // a panel row under the pointer or keyboard focus
     std::optional<QString> m_lineUnderPointer; // on the chart
+    QString m_userZone;
 };
 
 } // namespace talvo::chart

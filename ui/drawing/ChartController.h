@@ -49,6 +49,7 @@ public:
     void setForming(const std::optional<market::FormingBar>& forming);
     void setSceneMarks(const SceneMarks& marks);
     void setHeat(const HeatInputs& heat);
+    const HeatInputs& heat() const { return heat_; }
     void setForward(const market::ForwardWants& wants, const QString& changeKey);
     void setForwardFocus(const std::optional<QString>& lineKey);
     void setPaneAsk(const PaneAsk& ask);
