@@ -168,6 +168,22 @@ private slots:
         QVERIFY(!bar->serverSwitch()); // one allowed host (or none): no switch
     }
 
+    void statusSlotContentTakesTheFreeRoom()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/chart"));
+        StatusBar* bar = f.frame->shell()->statusBar();
+        QTRY_VERIFY(bar->buildStamp()->geometry().right() > bar->width() - 40);
+        QWidget status;
+        status.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        f.frame->services().statusSlot.claim(&status);
+        // A page's status may spread up to the build stamp, which keeps to the right end.
+        QTRY_VERIFY(status.geometry().right() > bar->buildStamp()->geometry().left() - 40);
+        QVERIFY(bar->buildStamp()->geometry().right() > bar->width() - 40);
+        f.frame->services().statusSlot.release(&status);
+    }
+
     void firstPageIsTheStartLocationsEvenWhenTheSessionAnswersAtOnce()
     {
         FrameFixture f;

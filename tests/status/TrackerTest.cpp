@@ -186,7 +186,7 @@ void TrackerTest::followsRateLimitAndNetwork()
 void TrackerTest::statusBarShowsOnlyPresentItems()
 {
     status::ChartStatusBar bar;
-    bar.resize(900, 24);
+    bar.resize(1400, 24);
     bar.show();
     status::ChartStatusInputs in;
     in.nowMs = kStartMs;
@@ -213,7 +213,32 @@ void TrackerTest::statusBarShowsOnlyPresentItems()
     QCOMPARE(bar.exchangeLabel()->toolTip(),
              QStringLiteral("The exchange's time (America/New_York) is shown under the time axis"));
     // The time items stand at the right end.
-    QVERIFY(bar.exchangeLabel()->geometry().right() > 800);
+    QVERIFY(bar.exchangeLabel()->geometry().right() > 1300);
+
+    // Narrower and narrower: items step aside whole in their order, none is cut, the connection
+    // item stays.
+    QLabel* const dropOrder[] = {bar.exchangeLabel(), bar.localLabel(), bar.lastProcessedLabel(),
+                                 bar.loadingEarlierLabel(), bar.ageLabel()};
+    for (int width = 1400; width >= 200; width -= 25) {
+        bar.resize(width, 24);
+        bar.layout()->activate();
+        const QString at = QStringLiteral("at %1 px").arg(width);
+        QVERIFY2(bar.connectionLabel()->isVisible(), qPrintable(at));
+        bool earlierShown = false;
+        for (QLabel* label : dropOrder) {
+            if (!label->isVisible())
+                QVERIFY2(!earlierShown,
+                         qPrintable(label->objectName() + QStringLiteral(" hidden before others ") + at));
+            earlierShown = earlierShown || label->isVisible();
+        }
+        for (QLabel* label : bar.findChildren<QLabel*>()) {
+            if (label->isVisible())
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName() + u' ' + at));
+        }
+    }
+    QVERIFY(!bar.exchangeLabel()->isVisible());
+    bar.resize(1400, 24);
+    QVERIFY(bar.exchangeLabel()->isVisible());
 }
 
 void TrackerTest::chipShowsTheFirstApplyingStatus()
@@ -276,7 +301,8 @@ void TrackerTest::screenshots()
         frameBar.setAttribute(Qt::WA_StyledBackground);
         frameBar.setStyleSheet(frame::frameStyleSheet(tokens));
         frameBar.setFont(widgets::monoFont(11));
-        frameBar.setFixedSize(1100, 24);
+        frameBar.setFixedSize(1400, 24);
+        QCoreApplication::processEvents();
         auto* layout = new QHBoxLayout(&frameBar);
         layout->setContentsMargins(10, 0, 10, 0);
         auto* bar = new status::ChartStatusBar(&frameBar);
@@ -291,18 +317,26 @@ void TrackerTest::screenshots()
         in.archiveStartMs = kStartMs - 1000;
         in.archiveDaysLeft = 3;
         bar->setStatus(status::deriveChartStatus(in));
+        QCoreApplication::processEvents();
         frameBar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frameBar));
         QVERIFY(frameBar.grab().save(base + QStringLiteral("-bar-delayed.png")));
+        frameBar.setFixedSize(760, 24);
+        QCoreApplication::processEvents();
+        QVERIFY(frameBar.grab().save(base + QStringLiteral("-bar-narrow.png")));
+        frameBar.setFixedSize(1400, 24);
+        QCoreApplication::processEvents();
         in = {};
         in.nowMs = kStartMs;
         in.userZone = QStringLiteral("Europe/Budapest");
         in.hasStore = true;
         in.asOfMs = kStartMs - 12'000;
         bar->setStatus(status::deriveChartStatus(in));
+        QCoreApplication::processEvents();
         QVERIFY(frameBar.grab().save(base + QStringLiteral("-bar-connected.png")));
         in.currentFailed = true;
         bar->setStatus(status::deriveChartStatus(in));
+        QCoreApplication::processEvents();
         QVERIFY(frameBar.grab().save(base + QStringLiteral("-bar-failed.png")));
 
         // The chips over a plain chart background.

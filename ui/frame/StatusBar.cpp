@@ -36,8 +36,8 @@ StatusBar::StatusBar(FrameServices& services, BuildPoller* poller, QWidget* pare
     layout->addWidget(m_connectionDot);
     layout->addWidget(m_connection);
     m_slot->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_slot);
-    layout->addStretch(1);
+    // The slot takes the free room, so a page's status may spread to the server switch.
+    layout->addLayout(m_slot, 1);
 
     if (serverSwitchShown(m_services)) {
         m_server = new ServerSwitch(m_services, this);
