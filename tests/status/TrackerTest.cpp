@@ -273,6 +273,45 @@ void TrackerTest::chipShowsTheFirstApplyingStatus()
     QCOMPARE(chip->toolTip(), QString());
 }
 
+void TrackerTest::followsTheLanguage()
+{
+    core::ManualTimers timers(kStartMs);
+    ChartStatusTracker tracker(timers);
+    tracker.setRatePause(7);
+    QSignalSpy changes(&tracker, &ChartStatusTracker::changed);
+    i18n::setLocale(i18n::kHungarian);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(tracker.status().connectionText, QStringLiteral("Túl sok kérés — folytatás 7 mp múlva"));
+    QCOMPARE(tracker.status().local, QStringLiteral("Helyi · UTC"));
+}
+
+void TrackerTest::drawsInTheThemesColours()
+{
+    core::MemoryLocalStore themeStore;
+    widgets::ThemeManager themes(themeStore);
+    QWidget area;
+    area.resize(400, 40);
+    auto* chip = new status::ChartStatusChip(&area);
+    chip->keepAtTopCentre(8);
+    status::ChartStatusInputs in;
+    in.ratePauseS = 3;
+    chip->setStatus(status::deriveChartStatus(in));
+    auto* dot = new status::StatusDot(&area);
+    dot->setKind(status::DotKind::Offline);
+    dot->move(4, 4);
+    area.show();
+    for (const widgets::ThemeName theme : {widgets::ThemeName::Light, widgets::ThemeName::Dark}) {
+        themes.setTheme(theme);
+        const widgets::DesignTokens& tokens = widgets::designTokens(theme);
+        const QImage image = area.grab().toImage();
+        const QRect box = chip->geometry();
+        const int dotCentreX = box.left() + 12 + status::kDotSizePx / 2;
+        QCOMPARE(image.pixelColor(dotCentreX, box.center().y()).rgb(), tokens.warn.rgb());
+        QCOMPARE(image.pixelColor(box.right() - 6, box.center().y()).rgb(), tokens.raised.rgb());
+        QCOMPARE(image.pixelColor(dot->geometry().center()).rgb(), tokens.down.rgb());
+    }
+}
+
 void TrackerTest::screenshots()
 {
     const QString folder = qEnvironmentVariable("TALVO_STATUS_SHOTS");

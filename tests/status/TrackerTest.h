@@ -16,5 +16,7 @@ private slots:
     void followsRateLimitAndNetwork();
     void statusBarShowsOnlyPresentItems();
     void chipShowsTheFirstApplyingStatus();
+    void followsTheLanguage();
+    void drawsInTheThemesColours();
     void screenshots();
 };
