@@ -17,12 +17,16 @@ RateLimitLine::RateLimitLine(net::RateLimitCountdown& countdown, QWidget* parent
     onLocaleChange(this, [this] { refresh(); });
 }
 
-void RateLimitLine::refresh()
+QString rateLimitLineText(int seconds)
 {
-    const int seconds = m_countdown.seconds();
     const QString when = seconds > 0 ? i18n::text(QStringLiteral("rate.resumingIn"), {{QStringLiteral("s"), seconds}})
                                      : i18n::text(QStringLiteral("rate.resuming"));
-    setText(i18n::text(QStringLiteral("rate.pause"), {{QStringLiteral("when"), when}}));
+    return i18n::text(QStringLiteral("rate.pause"), {{QStringLiteral("when"), when}});
+}
+
+void RateLimitLine::refresh()
+{
+    setText(rateLimitLineText(m_countdown.seconds()));
 }
 
 } // namespace talvo::widgets

@@ -10,6 +10,9 @@ class RateLimitCountdown;
 
 namespace talvo::widgets {
 
+// "Too many requests — resuming in {s}s" while `seconds` is above 0, else "… — resuming…".
+QString rateLimitLineText(int seconds);
+
 class RateLimitLine final : public QLabel {
     Q_OBJECT
 public:

@@ -3,7 +3,9 @@
 #include "ui/i18n/Durations.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/ZoneTime.h"
+#include "ui/widgets/RateLimitLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvo::status {
@@ -12,13 +14,6 @@ namespace {
 
 constexpr qint64 kMsPerMinute = 60'000;
 const QString kUnknownTime = QStringLiteral("—");
-
-QString ratePauseText(int seconds)
-{
-    const QString when = seconds > 0 ? i18n::text(QStringLiteral("rate.resumingIn"), {{QStringLiteral("s"), seconds}})
-                                     : i18n::text(QStringLiteral("rate.resuming"));
-    return i18n::text(QStringLiteral("rate.pause"), {{QStringLiteral("when"), when}});
-}
 
 ConnectionState connectionOf(const ChartStatusInputs& in)
 {
@@ -43,7 +38,7 @@ void fillConnection(ChartStatus& status, const ChartStatusInputs& in)
         break;
     case ConnectionState::RatePause:
         status.connectionDot = DotKind::Stale;
-        status.connectionText = ratePauseText(*in.ratePauseS);
+        status.connectionText = widgets::rateLimitLineText(*in.ratePauseS);
         break;
     case ConnectionState::Failed:
         status.connectionDot = DotKind::Offline;
@@ -102,7 +97,7 @@ void fillZones(ChartStatus& status, const ChartStatusInputs& in, const QTimeZone
 std::optional<StatusChip> chipOf(const ChartStatusInputs& in, const QTimeZone& zone)
 {
     if (in.ratePauseS)
-        return StatusChip{ChipKind::RatePause, DotKind::Stale, ratePauseText(*in.ratePauseS), {}};
+        return StatusChip{ChipKind::RatePause, DotKind::Stale, widgets::rateLimitLineText(*in.ratePauseS), {}};
     if (!in.hasStore)
         return std::nullopt;
     if (in.currentFailed && in.online)
