@@ -24,6 +24,8 @@
 #include "ui/indicators/ChartSettingsStore.h"
 #include "ui/indicators/UserStores.h"
 #include "ui/net/QtHttpTransport.h"
+#include "ui/net/RateLimitGate.h"
+#include "ui/net/ServiceClient.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QApplication>
@@ -313,17 +315,33 @@ private slots:
         chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
         auto* range = workspace.findChild<panel::ForwardErrorRange*>();
         QVERIFY(range);
-        client.timers.advance(panel::ForwardErrorRange::kSettleDelayMs);
+        client.timers.advance(1000); // the chart fitted and its span settled
         QVERIFY(range->range().has_value());
         // A pan moves the visible span; the range follows only once it settled.
         const market::SecondsRange before = *range->range();
         canvas::ChartCanvas& canvas = *client.page()->canvas();
         canvas.scrollByBars(-50);
-        QCoreApplication::processEvents();
         client.timers.advance(panel::ForwardErrorRange::kSettleDelayMs - 50);
         QCOMPARE(*range->range(), before);
         client.timers.advance(100);
         QVERIFY(range->range()->to < before.to);
+    }
+
+    void catalogAgainAfterTheRateLimitPause()
+    {
+        QVERIFY(m_service.injectFault(QJsonObject{{"path", "/indicators/catalog"},
+                                                  {"status", 429},
+                                                  {"headers", QJsonObject{{"Retry-After", "3"}}},
+                                                  {"error", QJsonObject{{"code", "rate_limited"}}}}));
+        Client client;
+        client.start(m_service.baseUrl(), QStringLiteral("/chart?i=BINANCE%3ABTCUSDT&tf=15m"));
+        net::RateLimitGate& gate = client.frame->services().client.gate();
+        QTRY_VERIFY_WITH_TIMEOUT(client.page() != nullptr && gate.blocked(), 15000);
+        const chart::ChartDriver& driver = client.page()->workspace()->driver();
+        QVERIFY(driver.composition().catalog.isEmpty());
+        // The pause ends: the catalog is asked again by itself, and the candles come too.
+        client.timers.advance(gate.remainingMs());
+        QTRY_VERIFY_WITH_TIMEOUT(!driver.composition().catalog.isEmpty() && client.candles() > 100, 15000);
     }
 
     void lastChoiceWithoutAnAddress()

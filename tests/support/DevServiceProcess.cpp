@@ -70,23 +70,41 @@ QString DevServiceProcess::baseUrl() const
     return origin() + QStringLiteral("/api/v1");
 }
 
-QString DevServiceProcess::sessionToken(const QString& email, std::optional<qint64> expiresInS) const
+std::optional<QByteArray> DevServiceProcess::call(const QByteArray& verb, const QString& path,
+                                                  const QJsonObject& body) const
 {
-    QJsonObject body{{"email", email}};
-    if (expiresInS)
-        body.insert("expires_in_s", *expiresInS);
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(baseUrl() + QStringLiteral("/dev/session")));
+    QNetworkRequest request(QUrl(baseUrl() + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    const std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(body).toJson()));
+    const QByteArray payload = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson();
+    const std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, verb, payload));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kStartTimeoutMs, &loop, &QEventLoop::quit); // a bound, not a wait
     if (!reply->isFinished())
         loop.exec();
     if (!reply->isFinished() || reply->error() != QNetworkReply::NoError)
-        return {};
-    return QJsonDocument::fromJson(reply->readAll()).object().value("token").toString();
+        return std::nullopt;
+    return reply->readAll();
+}
+
+QString DevServiceProcess::sessionToken(const QString& email, std::optional<qint64> expiresInS) const
+{
+    QJsonObject body{{"email", email}};
+    if (expiresInS)
+        body.insert("expires_in_s", *expiresInS);
+    const std::optional<QByteArray> answer = call("POST", QStringLiteral("/dev/session"), body);
+    return answer ? QJsonDocument::fromJson(*answer).object().value("token").toString() : QString();
+}
+
+bool DevServiceProcess::injectFault(const QJsonObject& fault) const
+{
+    return call("POST", QStringLiteral("/dev/faults"), fault).has_value();
+}
+
+bool DevServiceProcess::clearFaults() const
+{
+    return call("DELETE", QStringLiteral("/dev/faults"), {}).has_value();
 }
 
 } // namespace talvo::testing

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the substitute service on a free loopback port for one test and stops it afterwards.
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 
@@ -25,8 +26,14 @@ public:
     // A session token of a seeded user from the service's development sign-in (empty when it
     // fails); an `expiresInS` of 0 gives one that has already expired.
     QString sessionToken(const QString& email, std::optional<qint64> expiresInS = std::nullopt) const;
+    // The next answers for a path prefix get the given fault (see the service's /dev/faults).
+    bool injectFault(const QJsonObject& fault) const;
+    bool clearFaults() const;
 
 private:
+    // A development request answered within the start bound; none when it failed.
+    std::optional<QByteArray> call(const QByteArray& verb, const QString& path, const QJsonObject& body) const;
+
     QProcess m_process;
     quint16 m_port = 0;
 };

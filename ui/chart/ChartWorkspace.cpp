@@ -21,6 +21,8 @@
 #include "ui/indicators/UserStores.h"
 #include "ui/market/ChartDataFeed.h"
 #include "ui/market/MarketApi.h"
+#include "ui/net/RateLimitGate.h"
+#include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/LiveText.h"
@@ -231,6 +233,8 @@ ChartWorkspace::~ChartWorkspace()
     m_legend = nullptr;
     if (m_catalogRequest)
         m_catalogRequest->abort();
+    if (m_catalogRetry)
+        m_catalogRetry();
     if (m_feed)
         m_feed->dispose();
     m_heat.reset();
@@ -266,6 +270,14 @@ void ChartWorkspace::loadCatalog()
     market::fetchIndicatorCatalog(m_services.client, m_catalogRequest->signal(),
                                   [this](const market::MarketResult<std::vector<market::IndicatorDefinition>>& result) {
                                       m_catalogRequest.reset();
+                                      // Asked again by itself once the pause after a 429 is over.
+                                      if (!result.ok() && result.error && net::isRateLimited(*result.error)) {
+                                          m_catalogRetry = m_services.client.gate().whenOpen([this] {
+                                              m_catalogRetry = nullptr;
+                                              loadCatalog();
+                                          });
+                                          return;
+                                      }
                                       // Without a catalog the candles still show; a refusal locks the indicators in the
                                       // panel.
                                       m_catalogRefused =
