@@ -8,6 +8,7 @@
 #include "ui/widgets/LabelledField.h"
 #include "ui/widgets/LanguageSwitch.h"
 #include "ui/widgets/SegmentedControl.h"
+#include "ui/widgets/StyleSheet.h"
 #include "ui/widgets/Toasts.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ private slots:
     void copyShowsCheckMarkFor1600Ms();
     void dialogFocusesFirstControlTrapsTabAndRestoresFocus();
     void disabledSegmentIsNeverPressed();
+    void pressedSegmentLabelIsNeverClipped_data();
+    void pressedSegmentLabelIsNeverClipped();
     void languageSwitchStoresAndFollowsTheLocale();
     void fieldErrorWinsOverHint();
 };
@@ -178,6 +181,39 @@ void ControlTest::disabledSegmentIsNeverPressed()
     QCOMPARE(control.value(), QStringLiteral("a"));
     QTest::mouseClick(control.button(QStringLiteral("a")), Qt::LeftButton); // pressing it again keeps it pressed
     QCOMPARE(control.pressedValue(), QStringLiteral("a"));
+}
+
+void ControlTest::pressedSegmentLabelIsNeverClipped_data()
+{
+    QTest::addColumn<bool>("small");
+    QTest::newRow("regular") << false;
+    QTest::newRow("small") << true;
+}
+
+void ControlTest::pressedSegmentLabelIsNeverClipped()
+{
+    QFETCH(bool, small);
+    // The pressed label is heavier than the others: under the application's style every segment
+    // has room for its label in that weight, whichever one is pressed.
+    QWidget window;
+    window.setStyleSheet(applicationStyleSheet(designTokens(ThemeName::Dark)));
+    auto* control = new SegmentedControl(&window);
+    control->setSmall(small);
+    QList<SegmentOption> options;
+    for (const QString& label : {QStringLiteral("1m"), QStringLiteral("15m"), QStringLiteral("WWWWWW")})
+        options.append({label, fixedText(label), {}, true});
+    control->setOptions(options);
+    window.show();
+    for (const SegmentOption& pressed : std::as_const(options)) {
+        control->setValue(pressed.value);
+        control->adjustSize();
+        QPushButton* button = control->button(pressed.value);
+        QFont heavy = button->font();
+        heavy.setWeight(QFont::DemiBold);
+        const int needed = QFontMetrics(heavy).horizontalAdvance(button->text());
+        QVERIFY2(button->width() >= needed + 2 * (small ? 6 : 10),
+                 qPrintable(QStringLiteral("%1: %2 < %3").arg(pressed.value).arg(button->width()).arg(needed)));
+    }
 }
 
 void ControlTest::languageSwitchStoresAndFollowsTheLocale()

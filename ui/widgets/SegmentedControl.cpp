@@ -5,7 +5,31 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace talvo::widgets {
+
+namespace {
+
+// The pressed segment's label is drawn in a heavier weight; every segment is sized for that
+// weight so the pressed one never clips and the control keeps its width when the choice moves.
+class SegmentButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        QSize size = QPushButton::sizeHint();
+        QFont heavy = font();
+        heavy.setWeight(QFont::DemiBold);
+        const int extra = QFontMetrics(heavy).horizontalAdvance(text()) - fontMetrics().horizontalAdvance(text());
+        size.rwidth() += std::max(0, extra);
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
 
 SegmentedControl::SegmentedControl(QWidget* parent)
     : QFrame(parent)
@@ -24,7 +48,7 @@ void SegmentedControl::setOptions(QList<SegmentOption> options)
     m_buttons.clear();
     m_options = std::move(options);
     for (const SegmentOption& option : std::as_const(m_options)) {
-        auto* button = new QPushButton(this);
+        auto* button = new SegmentButton(this);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         const QString value = option.value;
