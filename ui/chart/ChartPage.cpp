@@ -2,6 +2,11 @@
 
 #include "ui/chart/ChartWorkspace.h"
 #include "ui/chart/panel/ChartPrefs.h"
+#include "ui/chart/top/ChartTopBar.h"
+#include "ui/chart/top/InstrumentPicker.h"
+#include "ui/chart/top/LastPriceLabel.h"
+#include "ui/chart/top/ModeBadge.h"
+#include "ui/chart/top/SlashKey.h"
 #include "ui/core/LocalStore.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
@@ -11,14 +16,11 @@
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/LockedBox.h"
-#include "ui/widgets/SegmentedControl.h"
 #include "ui/widgets/Skeleton.h"
 #include "ui/widgets/StateBox.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -36,16 +38,25 @@ QWidget* centred(QWidget* content, QWidget* parent)
     return holder;
 }
 
+// A tab's view whose content is not there yet: a muted line in the middle.
+QWidget* pendingView(const QString& key, QWidget* parent)
+{
+    auto* text = new QLabel(parent);
+    text->setProperty("tone", QStringLiteral("muted"));
+    widgets::bindText(text, widgets::catalogText(key), [text](const QString& value) { text->setText(value); });
+    return centred(text, parent);
+}
+
 } // namespace
 
 ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& stores, const frame::Location& location,
                      QWidget* parent)
     : frame::Page(parent)
     , m_services(services)
-    , m_topBar(new QWidget(this))
-    , m_instrumentBox(new QComboBox(m_topBar))
-    , m_tfControl(new widgets::SegmentedControl(m_topBar))
+    , m_topBar(new top::ChartTopBar(this))
     , m_stack(new QStackedWidget(this))
+    , m_tabStack(new QStackedWidget(this))
+    , m_forecastView(pendingView(QStringLiteral("chart.forecastEmpty"), this))
     , m_loading(new QWidget(this))
     , m_empty(new widgets::StateBox(this))
     , m_error(new widgets::ErrorBox(services.countdown, services.network, this))
@@ -55,37 +66,11 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
 {
     panel::ChartPrefsStore& prefs = m_workspace->prefs();
     setObjectName(QStringLiteral("chartPage"));
-    auto* bar = new QHBoxLayout(m_topBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(12);
-    m_instrumentBox->setMinimumWidth(220);
-    widgets::bindText(m_instrumentBox, widgets::catalogText(QStringLiteral("search.instrument")),
-                      [this](const QString& name) { m_instrumentBox->setAccessibleName(name); });
-    bar->addWidget(m_instrumentBox);
-    QList<widgets::SegmentOption> frames;
-    for (market::TimeFrame tf : market::kTimeFrames)
-        frames.append({market::timeFrameText(tf), widgets::fixedText(market::timeFrameText(tf)), {}, true});
-    m_tfControl->setOptions(frames);
-    m_tfControl->setSmall(true);
-    m_tfControl->setGroupName(widgets::catalogText(QStringLiteral("chart.timeFrame")));
-    bar->addWidget(m_tfControl);
-    bar->addStretch();
-    // Pressed while the indicator panel is shown; the panel's own button hides it too.
-    auto* panelButton = new QToolButton(m_topBar);
-    panelButton->setObjectName(QStringLiteral("panelButton"));
-    panelButton->setProperty("variant", QStringLiteral("ghost"));
-    panelButton->setCheckable(true);
-    panelButton->setCursor(Qt::PointingHandCursor);
-    widgets::bindText(panelButton, widgets::catalogText(QStringLiteral("chart.panelButton")),
-                      [panelButton](const QString& text) {
-                          panelButton->setText(text);
-                          panelButton->setAccessibleName(text);
-                      });
-    bar->addWidget(panelButton);
-    panelButton->setChecked(prefs.prefs().panel);
-    connect(panelButton, &QToolButton::clicked, this, [&prefs](bool shown) { prefs.setPanel(shown); });
-    connect(&prefs, &panel::ChartPrefsStore::changed, panelButton,
-            [panelButton, &prefs] { panelButton->setChecked(prefs.prefs().panel); });
+    m_topBar->setPanelShown(prefs.prefs().panel);
+    connect(m_topBar, &top::ChartTopBar::panelToggled, this, [&prefs](bool shown) { prefs.setPanel(shown); });
+    connect(&prefs, &panel::ChartPrefsStore::changed, m_topBar,
+            [this, &prefs] { m_topBar->setPanelShown(prefs.prefs().panel); });
+    top::openPickerOnSlash(this, m_topBar->picker());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,24 +92,17 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
     m_stack->addWidget(centred(m_empty, this));
     m_stack->addWidget(centred(m_error, this));
     m_stack->addWidget(centred(m_locked, this));
-    m_stack->addWidget(m_workspace);
+    m_tabStack->addWidget(m_workspace);
+    m_tabStack->addWidget(m_forecastView);
+    m_stack->addWidget(m_tabStack);
 
-    connect(m_instrumentBox, &QComboBox::activated, this, [this](int index) {
-        m_services.router.navigate(frame::Location{
-            QStringLiteral("/chart"),
-            QStringLiteral("i=%1&tf=%2")
-                .arg(QString::fromLatin1(QUrl::toPercentEncoding(m_instrumentBox->itemData(index).toString())),
-                     market::timeFrameText(m_tf)),
-            {}});
+    connect(m_topBar->picker(), &top::InstrumentPicker::picked, this,
+            [this](const QString& canonical) { pick(canonical, m_tf); });
+    connect(m_topBar, &top::ChartTopBar::timeFramePicked, this, [this](market::TimeFrame tf) {
+        if (m_instrument)
+            pick(*m_instrument, tf);
     });
-    connect(m_tfControl, &widgets::SegmentedControl::activated, this, [this](const QString& tf) {
-        if (!m_instrument)
-            return;
-        m_services.router.navigate(frame::Location{
-            QStringLiteral("/chart"),
-            QStringLiteral("i=%1&tf=%2").arg(QString::fromLatin1(QUrl::toPercentEncoding(*m_instrument)), tf),
-            {}});
-    });
+    connect(m_topBar->tabs(), &top::ChartTabs::selected, this, &ChartPage::selectTab);
     loadInstruments();
 }
 
@@ -132,6 +110,44 @@ ChartPage::~ChartPage()
 {
     if (m_instrumentsRequest)
         m_instrumentsRequest->abort();
+}
+
+QWidget* ChartPage::topBarContent()
+{
+    return m_topBar;
+}
+
+void ChartPage::selectTab(top::ChartTab tab)
+{
+    m_tab = tab;
+    m_topBar->tabs()->setCurrent(tab);
+    switch (tab) {
+    case top::ChartTab::Chart: m_tabStack->setCurrentWidget(m_workspace); return;
+    case top::ChartTab::Forecast: m_tabStack->setCurrentWidget(m_forecastView); return;
+    case top::ChartTab::Evaluation:
+        // Made on first use and kept, so its state survives a visit to the other tabs.
+        if (!m_evaluationView) {
+            m_evaluationView = pendingView(QStringLiteral("chart.evaluationEmpty"), this);
+            m_evaluationView->setObjectName(QStringLiteral("evaluationView"));
+            m_tabStack->addWidget(m_evaluationView);
+        }
+        m_tabStack->setCurrentWidget(m_evaluationView);
+        return;
+    }
+}
+
+void ChartPage::setReplaying(bool replaying)
+{
+    m_topBar->badge()->setReplaying(replaying);
+}
+
+void ChartPage::pick(const QString& canonical, market::TimeFrame tf)
+{
+    m_services.router.navigate(
+        frame::Location{QStringLiteral("/chart"),
+                        QStringLiteral("i=%1&tf=%2")
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(canonical)), market::timeFrameText(tf)),
+                        {}});
 }
 
 canvas::ChartCanvas* ChartPage::canvas() const
@@ -143,28 +159,24 @@ void ChartPage::loadInstruments()
 {
     m_stack->setCurrentWidget(m_loading);
     m_instrumentsRequest.emplace();
-    market::fetchInstruments(
-        m_services.client, m_instrumentsRequest->signal(),
-        [this](const market::MarketResult<std::vector<market::Instrument>>& result) {
-            m_instrumentsRequest.reset();
-            if (!result.ok()) {
-                showInstrumentsFailure(
-                    result.error.value_or(net::RequestError::badBody(QStringLiteral("instruments"))));
-                return;
-            }
-            m_instruments = *result.value;
-            m_instrumentBox->clear();
-            for (const market::Instrument& instrument : m_instruments)
-                m_instrumentBox->addItem(QStringLiteral("%1 · %2").arg(instrument.symbol, instrument.source),
-                                         instrument.canonical);
-            if (m_instruments.empty()) {
-                m_empty->setTitle(widgets::catalogText(QStringLiteral("chart.noInstruments")));
-                m_empty->setText(widgets::catalogText(QStringLiteral("chart.noInstrumentsText")));
-                m_stack->setCurrentIndex(1);
-                return;
-            }
-            applyLocation(m_location);
-        });
+    market::fetchInstruments(m_services.client, m_instrumentsRequest->signal(),
+                             [this](const market::MarketResult<std::vector<market::Instrument>>& result) {
+                                 m_instrumentsRequest.reset();
+                                 if (!result.ok()) {
+                                     showInstrumentsFailure(result.error.value_or(
+                                         net::RequestError::badBody(QStringLiteral("instruments"))));
+                                     return;
+                                 }
+                                 m_instruments = *result.value;
+                                 m_topBar->picker()->setInstruments(m_instruments);
+                                 if (m_instruments.empty()) {
+                                     m_empty->setTitle(widgets::catalogText(QStringLiteral("chart.noInstruments")));
+                                     m_empty->setText(widgets::catalogText(QStringLiteral("chart.noInstrumentsText")));
+                                     m_stack->setCurrentIndex(1);
+                                     return;
+                                 }
+                                 applyLocation(m_location);
+                             });
 }
 
 void ChartPage::showInstrumentsFailure(const net::RequestError& error)
@@ -210,14 +222,15 @@ void ChartPage::open(const QString& canonical, market::TimeFrame tf)
     m_tf = tf;
     m_services.store.setJson(kStoredInstrumentKey, canonical);
     m_services.store.setJson(kStoredTimeFrameKey, market::timeFrameText(tf));
-    m_instrumentBox->setCurrentIndex(m_instrumentBox->findData(canonical));
-    m_tfControl->setValue(market::timeFrameText(tf));
+    m_topBar->picker()->setCurrent(canonical);
+    m_topBar->setTimeFrame(tf);
 
     const auto chosen = std::find_if(m_instruments.cbegin(), m_instruments.cend(),
                                      [&canonical](const market::Instrument& i) { return i.canonical == canonical; });
     if (chosen == m_instruments.cend())
         return;
-    m_stack->setCurrentWidget(m_workspace);
+    m_topBar->lastPrice()->setPriceDecimals(chosen->priceDecimals);
+    m_stack->setCurrentWidget(m_tabStack);
     m_workspace->open(*chosen, tf);
 }
 

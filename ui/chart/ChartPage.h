@@ -1,9 +1,10 @@
 #pragma once
 // The chart page: one instrument in one of eight time frames in the chart workspace (the chart
-// and the indicator panel), with the page's loading, empty, locked and error states. The
-// instrument and time frame come from the address (`i`, `tf`), else from the last choice on this
-// device.
+// and the indicator panel), with the page's loading, empty, locked and error states, and the
+// chart, forecast and evaluation tabs. The instrument and time frame come from the address (`i`,
+// `tf`), else from the last choice on this device.
 
+#include "ui/chart/top/ChartTabs.h"
 #include "ui/frame/Page.h"
 #include "ui/market/Instrument.h"
 #include "ui/market/TimeFrame.h"
@@ -14,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class QComboBox;
 class QStackedWidget;
 
 namespace talvo::canvas {
@@ -23,10 +23,12 @@ class ChartCanvas;
 namespace talvo::indicators {
 class UserStores;
 }
+namespace talvo::top {
+class ChartTopBar;
+}
 namespace talvo::widgets {
 class ErrorBox;
 class LockedBox;
-class SegmentedControl;
 class StateBox;
 } // namespace talvo::widgets
 
@@ -44,7 +46,7 @@ public:
               QWidget* parent = nullptr);
     ~ChartPage() override;
 
-    QWidget* topBarContent() override { return m_topBar; }
+    QWidget* topBarContent() override;
     void routeChanged(const frame::RouteMatch& match, const frame::Location& location) override;
 
     ChartWorkspace* workspace() const { return m_workspace; }
@@ -53,17 +55,27 @@ public:
     std::optional<QString> instrument() const { return m_instrument; }
     market::TimeFrame timeFrame() const { return m_tf; }
 
+    top::ChartTopBar* topBar() const { return m_topBar; }
+    top::ChartTab selectedTab() const { return m_tab; }
+    void selectTab(top::ChartTab tab);
+    // None until the evaluation tab is first selected; kept from then on.
+    QWidget* evaluationView() const { return m_evaluationView; }
+    // The badge reads REPLAY while a replay is shown, else LIVE.
+    void setReplaying(bool replaying);
+
 private:
     void loadInstruments();
     void applyLocation(const frame::Location& location);
     void open(const QString& canonical, market::TimeFrame tf);
     void showInstrumentsFailure(const net::RequestError& error);
+    void pick(const QString& canonical, market::TimeFrame tf);
 
     frame::FrameServices& m_services;
-    QWidget* m_topBar;
-    QComboBox* m_instrumentBox;
-    widgets::SegmentedControl* m_tfControl;
+    top::ChartTopBar* m_topBar;
     QStackedWidget* m_stack;
+    QStackedWidget* m_tabStack; // the chart tab's workspace, the forecast view, the evaluation view
+    QWidget* m_forecastView;
+    QWidget* m_evaluationView = nullptr;
     QWidget* m_loading;
     widgets::StateBox* m_empty;
     widgets::ErrorBox* m_error;
@@ -74,6 +86,7 @@ private:
     std::vector<market::Instrument> m_instruments;
     std::optional<QString> m_instrument;
     market::TimeFrame m_tf = market::TimeFrame::M15;
+    top::ChartTab m_tab = top::ChartTab::Chart;
     std::optional<net::AbortController> m_instrumentsRequest;
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+// The top bar's mode badge: "LIVE", or "REPLAY" in the replay colour while a replay is shown.
+
+#include <QLabel>
+
+namespace talvo::top {
+
+class ModeBadge final : public QLabel {
+    Q_OBJECT
+public:
+    explicit ModeBadge(QWidget* parent = nullptr);
+
+    void setReplaying(bool replaying);
+    bool replaying() const { return m_replaying; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    bool m_replaying = false;
+    bool m_restyling = false;
+};
+
+} // namespace talvo::top
