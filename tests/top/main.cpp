@@ -5,6 +5,7 @@
 int runMatchPriceTests(int argc, char** argv);
 int runPickerTests(int argc, char** argv);
 int runTabsTests(int argc, char** argv);
+int runLookTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     failures += runMatchPriceTests(argc, argv);
     failures += runPickerTests(argc, argv);
     failures += runTabsTests(argc, argv);
+    failures += runLookTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -58,7 +58,7 @@ void InstrumentButton::refreshTexts()
 
 QSize InstrumentButton::sizeHint() const
 {
-    int textWidth = QFontMetrics(font()).horizontalAdvance(m_placeholder);
+    int textWidth = roomFor(font(), m_placeholder);
     if (m_instrument) {
         textWidth = canonicalWidth(font(), m_instrument->canonical);
         if (!m_instrument->source.isEmpty())

@@ -90,7 +90,7 @@ void InstrumentList::paintEvent(QPaintEvent* event)
         }
         const QRect inner = box.adjusted(kPaddingPx, 0, -kPaddingPx, 0);
         const QString right = pairOrStatus(instrument);
-        const int rightWidth = qMin(metrics.horizontalAdvance(right), inner.width() / 3);
+        const int rightWidth = qMin(roomFor(font(), right), inner.width() / 3);
         painter.setPen(instrument.status == u"active" ? tokens.text2 : tokens.muted);
         painter.drawText(QRect(inner.right() - rightWidth + 1, inner.top(), rightWidth, inner.height()),
                          Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(right, Qt::ElideLeft, rightWidth));

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 
 namespace talvo::top {
 
@@ -27,7 +28,7 @@ int sourceBadgeWidth(const QFont& base, const QString& source)
 {
     if (source.isEmpty())
         return 0;
-    return QFontMetrics(badgeFont(base)).horizontalAdvance(source) + 2 * kBadgePaddingPx;
+    return roomFor(badgeFont(base), source) + 2 * kBadgePaddingPx;
 }
 
 int paintSourceBadge(QPainter& painter, const QRect& area, const QString& source, bool futures,
@@ -51,9 +52,17 @@ int paintSourceBadge(QPainter& painter, const QRect& area, const QString& source
     return width;
 }
 
+int roomFor(const QFont& font, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    return qCeil(QFontMetricsF(font).horizontalAdvance(text)) + 1;
+}
+
 int canonicalWidth(const QFont& font, const QString& canonical)
 {
-    return QFontMetrics(font).horizontalAdvance(canonical);
+    const CanonicalParts parts = splitCanonical(canonical);
+    return roomFor(font, parts.source) + roomFor(font, parts.rest);
 }
 
 int paintCanonical(QPainter& painter, const QRect& area, const QString& canonical, const QColor& text,
@@ -61,7 +70,7 @@ int paintCanonical(QPainter& painter, const QRect& area, const QString& canonica
 {
     const CanonicalParts parts = splitCanonical(canonical);
     const QFontMetrics metrics(painter.font());
-    const int sourceWidth = qMin(metrics.horizontalAdvance(parts.source), area.width());
+    const int sourceWidth = qMin(roomFor(painter.font(), parts.source), area.width());
     painter.save();
     painter.setPen(muted);
     painter.drawText(QRect(area.left(), area.top(), sourceWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -72,7 +81,7 @@ int paintCanonical(QPainter& painter, const QRect& area, const QString& canonica
     painter.drawText(QRect(area.left() + sourceWidth, area.top(), qMax(0, restRoom), area.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, rest);
     painter.restore();
-    return sourceWidth + metrics.horizontalAdvance(rest);
+    return sourceWidth + qMin(roomFor(painter.font(), rest), qMax(0, restRoom));
 }
 
 } // namespace talvo::top

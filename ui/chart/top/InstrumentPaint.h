@@ -23,6 +23,8 @@ int sourceBadgeWidth(const QFont& base, const QString& source);
 int paintSourceBadge(QPainter& painter, const QRect& area, const QString& source, bool futures,
                      const widgets::DesignTokens& tokens);
 
+// Whole pixels that always hold `text`: rounded-down advances would make it elide.
+int roomFor(const QFont& font, const QString& text);
 int canonicalWidth(const QFont& font, const QString& canonical);
 // The canonical with its source part muted, left-aligned in `area` and elided on the right;
 // returns the width used.

@@ -14,6 +14,7 @@ ModeBadge::ModeBadge(QWidget* parent)
     setObjectName(QStringLiteral("modeBadge"));
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     widgets::onLocaleChange(this, [this] { refresh(); });
 }
 
