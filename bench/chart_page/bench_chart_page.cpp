@@ -111,6 +111,7 @@ private:
     bool startUp()
     {
         const double rssBefore = bench::residentMiB();
+        const double cpuFrom = bench::threadCpuMs();
         m_probe.restartClock();
         m_frame = std::make_unique<frame::AppFrame>(
             frame::AppFrameConfig{m_timers, m_store, m_network, m_probe, net::BuildKind::Desktop, {}, m_baseUrl, {}});
@@ -131,7 +132,8 @@ private:
             return false;
         }
         const Frame& first = *frameAfter(0, complete);
-        std::printf("start-up to the first frame with candles and indicators: %.1f ms\n", first.endMs);
+        std::printf("start-up to the first frame with candles and indicators: %.1f ms (interface thread cpu %.1f ms)\n",
+                    first.endMs, first.cpuEndMs - cpuFrom);
         std::printf("  %-22s %7.1f ms\n", "frame made and started", startedMs);
         answerLine("/me", QStringLiteral("/me"), 0);
         answerLine("/instruments", QStringLiteral("/instruments"), 0);
