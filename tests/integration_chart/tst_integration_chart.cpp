@@ -13,6 +13,11 @@
 #include "ui/chart/panel/ChartPrefs.h"
 #include "ui/chart/panel/ForwardErrorRange.h"
 #include "ui/chart/panel/IndicatorPanel.h"
+#include "ui/chart/top/ChartTabs.h"
+#include "ui/chart/top/ChartTopBar.h"
+#include "ui/chart/top/InstrumentButton.h"
+#include "ui/chart/top/InstrumentPicker.h"
+#include "ui/chart/top/InstrumentPopup.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
 #include "ui/core/NetworkStatus.h"
@@ -31,6 +36,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -183,6 +190,46 @@ private slots:
         QVERIFY(workspace.panel()->isVisible());
         QVERIFY(client.page()->canvas() != nullptr);
         QVERIFY(client.candles() > 100);
+    }
+
+    void topBarPicksAndSwitchesTabs()
+    {
+        Client client;
+        client.start(m_service.baseUrl(), QStringLiteral("/chart?i=BINANCE%3ABTCUSDT&tf=15m"));
+        QTRY_VERIFY_WITH_TIMEOUT(client.page() != nullptr && client.candles() > 100, 15000);
+        chart::ChartPage& page = *client.page();
+        top::InstrumentPicker* picker = page.topBar()->picker();
+        QCOMPARE(picker->button()->accessibleName(), QStringLiteral("BINANCE:BTCUSDT"));
+
+        // "/" opens the picker from the page; typing and Enter pick, and the page follows.
+        client.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(client.frame.get()));
+        page.topBar()->tabs()->button(top::ChartTab::Chart)->setFocus();
+        QTest::keyClick(page.topBar()->tabs()->button(top::ChartTab::Chart), Qt::Key_Slash);
+        QVERIFY(picker->isOpen());
+        client.shoot(QStringLiteral("chart-picker.png"));
+        QLineEdit* search = picker->popup()->searchField();
+        QTest::keyClicks(search, QStringLiteral("binance:ethusdt"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(!picker->isOpen());
+        QCOMPARE(page.instrument().value_or(QString()), QStringLiteral("BINANCE:ETHUSDT"));
+        QCOMPARE(page.timeFrame(), market::TimeFrame::M15);
+        QCOMPARE(client.store.json(chart::kStoredInstrumentKey).toString(), QStringLiteral("BINANCE:ETHUSDT"));
+        QCOMPARE(picker->button()->accessibleName(), QStringLiteral("BINANCE:ETHUSDT"));
+
+        // The evaluation view is made on its first selection and kept through a visit to the chart.
+        QVERIFY(page.evaluationView() == nullptr);
+        top::ChartTabs* tabs = page.topBar()->tabs();
+        tabs->button(top::ChartTab::Evaluation)->click();
+        QCOMPARE(page.selectedTab(), top::ChartTab::Evaluation);
+        QWidget* evaluation = page.evaluationView();
+        QVERIFY(evaluation != nullptr && evaluation->isVisible());
+        QVERIFY(!page.workspace()->isVisible());
+        QTest::keyClick(tabs->button(top::ChartTab::Evaluation), Qt::Key_Home);
+        QCOMPARE(page.selectedTab(), top::ChartTab::Chart);
+        QVERIFY(page.workspace()->isVisible());
+        tabs->button(top::ChartTab::Evaluation)->click();
+        QCOMPARE(page.evaluationView(), evaluation);
     }
 
     void legendOverEveryPane()

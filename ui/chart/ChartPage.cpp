@@ -147,7 +147,8 @@ void ChartPage::pick(const QString& canonical, market::TimeFrame tf)
         frame::Location{QStringLiteral("/chart"),
                         QStringLiteral("i=%1&tf=%2")
                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(canonical)), market::timeFrameText(tf)),
-                        {}});
+                        {}},
+        true); // a pick replaces the address rather than adding a step to go back through
 }
 
 canvas::ChartCanvas* ChartPage::canvas() const
