@@ -7,6 +7,7 @@
 #include "ui/chart/top/InstrumentPicker.h"
 #include "ui/chart/top/InstrumentPopup.h"
 #include "ui/chart/top/LastPriceLabel.h"
+#include "ui/chart/top/ModeBadge.h"
 #include "ui/core/MemoryLocalStore.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/ThemeManager.h"
@@ -68,6 +69,8 @@ private slots:
         save(window.grab(), QStringLiteral("top-open-%1-%2").arg(theme, locale));
 
         bar->picker()->close();
+        bar->badge()->setReplaying(true);
+        QCOMPARE(bar->badge()->text(), i18n::text(QStringLiteral("chart.replayBadge")));
         window.resize(760, 200);
         QVERIFY(bar->compact());
         QVERIFY(bar->compactTimeFrames()->isVisible());

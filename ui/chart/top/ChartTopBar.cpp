@@ -111,4 +111,13 @@ void ChartTopBar::resizeEvent(QResizeEvent* event)
     setCompact(event->size().width() < widthForSegments());
 }
 
+bool ChartTopBar::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The parts change width too (a price appears, another language): decide again.
+    if (event->type() == QEvent::LayoutRequest)
+        setCompact(width() < widthForSegments());
+    return handled;
+}
+
 } // namespace talvo::top
