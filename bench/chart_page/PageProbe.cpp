@@ -140,6 +140,7 @@ bool PageProbe::eventFilter(QObject* watched, QEvent* event)
     Frame frame;
     m_describe(frame);
     frame.startMs = nowMs();
+    frame.cpuStartMs = threadCpuMs();
     watched->event(event);
     frame.endMs = nowMs();
     frame.cpuEndMs = threadCpuMs();

@@ -29,6 +29,7 @@ struct Exchange final {
 struct Frame final {
     double startMs = 0;
     double endMs = 0;
+    double cpuStartMs = 0;
     double cpuEndMs = 0;
     int candles = 0;
     int candleStepSec = 0;

@@ -185,10 +185,10 @@ private:
                         firstCandles->endMs - candles->answeredMs, firstCandles->cpuEndMs - candles->answeredCpuMs,
                         firstCandles->endMs - firstCandles->startMs);
         if (last && last->answeredMs >= fromMs)
-            std::printf("  last answer (%s) → complete frame:   %6.2f ms wall, %6.2f ms cpu (paint %5.2f ms, %d "
-                        "candles, %d indicator series)\n",
+            std::printf("  last answer (%s) → complete frame:   %6.2f ms wall, %6.2f ms cpu (paint %5.2f ms wall, "
+                        "%5.2f ms cpu; %d candles, %d indicator series)\n",
                         qPrintable(last->path), done.endMs - last->answeredMs, done.cpuEndMs - last->answeredCpuMs,
-                        done.endMs - done.startMs, done.candles, done.indicatorSeries);
+                        done.endMs - done.startMs, done.cpuEndMs - done.cpuStartMs, done.candles, done.indicatorSeries);
         return true;
     }
 
