@@ -9,6 +9,7 @@
 #include "ui/chart/ChartLegendLink.h"
 #include "ui/chart/ChartMagnifierLink.h"
 #include "ui/chart/ChartPage.h"
+#include "ui/chart/ChartStatusLink.h"
 #include "ui/chart/ChartWorkspace.h"
 #include "ui/chart/panel/ChartPrefs.h"
 #include "ui/chart/panel/ForwardErrorRange.h"
@@ -26,6 +27,7 @@
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
+#include "ui/frame/StatusSlot.h"
 #include "ui/indicators/ChartSettingsStore.h"
 #include "ui/indicators/UserStores.h"
 #include "ui/net/QtHttpTransport.h"
@@ -389,6 +391,29 @@ private slots:
         // The pause ends: the catalog is asked again by itself, and the candles come too.
         client.timers.advance(gate.remainingMs());
         QTRY_VERIFY_WITH_TIMEOUT(!driver.composition().catalog.isEmpty() && client.candles() > 100, 15000);
+    }
+
+    void statusOfTheFeed()
+    {
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        frame::StatusSlot& slot = client.frame->services().statusSlot;
+        QCOMPARE(slot.content(), workspace.status().bar());
+        const status::ChartStatus& now = workspace.status().tracker().status();
+        QCOMPARE(now.connection, status::ConnectionState::Connected);
+        QVERIFY(now.lastProcessed.has_value());
+        QVERIFY(now.age.has_value());
+        QVERIFY(!now.chip.has_value());
+
+        // Offline: the bar says so at once.
+        client.network.setOnline(false);
+        QCOMPARE(workspace.status().tracker().status().connection, status::ConnectionState::Offline);
+        client.network.setOnline(true);
+
+        // The page goes: the slot is given back.
+        client.frame->services().router.navigate(QStringLiteral("/pricing"));
+        QTRY_VERIFY_WITH_TIMEOUT(client.page() == nullptr && slot.claims() == 0, 5000);
+        QCOMPARE(slot.content(), nullptr);
     }
 
     void lastChoiceWithoutAnAddress()

@@ -5,6 +5,7 @@
 #include "ui/chart/ChartHeatLink.h"
 #include "ui/chart/ChartLegendLink.h"
 #include "ui/chart/ChartMagnifierLink.h"
+#include "ui/chart/ChartStatusLink.h"
 #include "ui/chart/ChartViewKeeper.h"
 #include "ui/chart/ChartWiring.h"
 #include "ui/chart/legend/MagnifierDrawer.h"
@@ -159,6 +160,8 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     m_legend->setTimeZone(m_userZone);
     m_heat = std::make_unique<ChartHeatLink>(services.client,
                                              [this, heatSeen = std::pair<std::optional<double>, bool>()]() mutable {
+                                                 if (m_status)
+                                                     m_status->tracker().setHeatmapTrouble(m_heat->state().trouble);
                                                  const std::pair now{m_heat->state().scale, m_heat->state().empty};
                                                  if (now != heatSeen) {
                                                      heatSeen = now;
@@ -166,6 +169,8 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
                                                  }
                                              });
     m_heat->setChart(&m_driver->controller());
+    m_status = new ChartStatusLink(services, m_chartHost, this);
+    m_status->tracker().setZones(m_userZone, {});
     m_magnifier = new ChartMagnifierLink(services.timers, this);
     layout->insertWidget(1, m_magnifier->drawer());
     connect(m_magnifier, &ChartMagnifierLink::codeChanged, this, [this](const std::optional<QString>& code) {
@@ -245,6 +250,18 @@ ChartWorkspace::~ChartWorkspace()
     // way out must not reach it.
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+void ChartWorkspace::showEvent(QShowEvent* event)
+{
+    m_status->setShown(true);
+    QWidget::showEvent(event);
+}
+
+void ChartWorkspace::hideEvent(QHideEvent* event)
+{
+    m_status->setShown(false);
+    QWidget::hideEvent(event);
 }
 
 canvas::ChartCanvas* ChartWorkspace::canvas() const
@@ -524,6 +541,7 @@ void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFram
     // The exchange row only for a zone this system knows; the service's text is not trusted further.
     const bool knownZone = instrument.displayTz && QTimeZone(instrument.displayTz->toUtf8()).isValid();
     m_driver->controller().setExchangeZone(knownZone ? instrument.displayTz : std::nullopt);
+    m_status->tracker().setZones(m_userZone, knownZone ? *instrument.displayTz : QString());
     m_driver->setTimeFrame(tf);
     m_panel->setTimeFrame(tf);
     followLegend();
@@ -563,6 +581,8 @@ void ChartWorkspace::showFeed()
     m_driver->setForming(store ? m_feed->formingBar() : std::nullopt);
     followHeat();
     measureForwardErrors();
+    m_status->tracker().setLoader(state, store);
+    m_status->chip()->raise(); // over a chart that was just rebuilt
     if (store && !store->bars.empty() && m_instrument)
         m_closures->follow(m_instrument->canonical, store->bars.front().time);
     drawing::SceneMarks marks;

@@ -50,6 +50,7 @@ class ChartClosures;
 class ChartHeatLink;
 class ChartLegendLink;
 class ChartMagnifierLink;
+class ChartStatusLink;
 class ChartDriver;
 class ChartViewKeeper;
 
@@ -67,12 +68,17 @@ public:
     ChartLegendLink& legend() const { return *m_legend; }
     ChartMagnifierLink& magnifier() const { return *m_magnifier; }
     const ChartHeatLink& heat() const { return *m_heat; }
+    ChartStatusLink& status() const { return *m_status; }
     panel::ChartPrefsStore& prefs() const { return *m_prefs; }
     // None until the chart is built.
     canvas::ChartCanvas* canvas() const;
     // What the loader was last asked for; none before the first instrument.
     std::optional<market::LoaderArgs> loaderArgs() const;
     bool chartShown() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void loadCatalog();
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<ChartClosures> m_closures;
     ChartLegendLink* m_legend = nullptr;
     ChartMagnifierLink* m_magnifier = nullptr;
+    ChartStatusLink* m_status = nullptr;
     std::unique_ptr<ChartHeatLink> m_heat;
     panel::ForwardErrorRange* m_errorRange;
 

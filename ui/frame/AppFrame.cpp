@@ -94,8 +94,11 @@ AppFrame::AppFrame(AppFrameConfig config, QWidget* parent)
 
 AppFrame::~AppFrame()
 {
-    // Pages hold references to the services: they go first.
+    // Pages hold references to the services: they go first, with any view still waiting for its
+    // deferred deletion.
     delete m_view;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
 }
 
 void AppFrame::addPage(const QString& routeName, PageFactory factory)
