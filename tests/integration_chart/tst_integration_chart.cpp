@@ -19,6 +19,8 @@
 #include "ui/chart/top/InstrumentButton.h"
 #include "ui/chart/top/InstrumentPicker.h"
 #include "ui/chart/top/InstrumentPopup.h"
+#include "ui/chart/top/LastPriceLabel.h"
+#include "ui/chart/top/ModeBadge.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
 #include "ui/core/NetworkStatus.h"
@@ -414,6 +416,34 @@ private slots:
         client.frame->services().router.navigate(QStringLiteral("/pricing"));
         QTRY_VERIFY_WITH_TIMEOUT(client.page() == nullptr && slot.claims() == 0, 5000);
         QCOMPARE(slot.content(), nullptr);
+    }
+
+    void replayMinuteUntilAPick()
+    {
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        chart::ChartPage& page = *client.page();
+        top::ChartTopBar& topBar = *page.topBar();
+        // The top bar shows the newest price.
+        QVERIFY(topBar.lastPrice()->value().price.has_value());
+        const market::ChartStore& live = *workspace.store();
+        QCOMPARE(*topBar.lastPrice()->value().price,
+                 workspace.forming() ? workspace.forming()->bar.close : live.bars.back().close);
+
+        // A replayed minute goes to the loader, the badge and the status.
+        const qint64 atMs = (live.bars.back().time - 6 * 3600) * 1000;
+        page.setReplayMinute(atMs);
+        QCOMPARE(workspace.loaderArgs()->replayAt, std::optional(atMs));
+        QVERIFY(topBar.badge()->replaying());
+        QVERIFY(workspace.status().tracker().inputs().replaying);
+
+        // A pick goes back to the live chart.
+        emit topBar.timeFramePicked(market::TimeFrame::H1);
+        QVERIFY(!page.replayMinute());
+        QVERIFY(!workspace.loaderArgs()->replayAt.has_value());
+        QVERIFY(!topBar.badge()->replaying());
+        QVERIFY(!workspace.status().tracker().inputs().replaying);
+        QCOMPARE(page.timeFrame(), market::TimeFrame::H1);
     }
 
     void lastChoiceWithoutAnAddress()

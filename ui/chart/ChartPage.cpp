@@ -1,5 +1,6 @@
 #include "ui/chart/ChartPage.h"
 
+#include "ui/chart/ChartStatusLink.h"
 #include "ui/chart/ChartWorkspace.h"
 #include "ui/chart/panel/ChartPrefs.h"
 #include "ui/chart/top/ChartTopBar.h"
@@ -103,6 +104,13 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
             pick(*m_instrument, tf);
     });
     connect(m_topBar->tabs(), &top::ChartTabs::selected, this, &ChartPage::selectTab);
+    // The chart's status bar stands with the workspace and with the instrument list's error box.
+    connect(m_stack, &QStackedWidget::currentChanged, this, [this] {
+        m_workspace->status().setShown(m_stack->currentWidget() == m_tabStack ||
+                                       m_stack->currentWidget() == m_error->parentWidget());
+    });
+    connect(m_workspace, &ChartWorkspace::dataChanged, this,
+            [this] { m_topBar->lastPrice()->setStore(m_workspace->store(), m_workspace->forming()); });
     loadInstruments();
 }
 
@@ -136,13 +144,20 @@ void ChartPage::selectTab(top::ChartTab tab)
     }
 }
 
-void ChartPage::setReplaying(bool replaying)
+void ChartPage::setReplayMinute(std::optional<qint64> atMs)
 {
-    m_topBar->badge()->setReplaying(replaying);
+    m_workspace->setReplay(atMs);
+    m_topBar->badge()->setReplaying(atMs.has_value());
+}
+
+std::optional<qint64> ChartPage::replayMinute() const
+{
+    return m_workspace->replayAt();
 }
 
 void ChartPage::pick(const QString& canonical, market::TimeFrame tf)
 {
+    setReplayMinute(std::nullopt); // a pick goes back to the live chart
     m_services.router.navigate(
         frame::Location{QStringLiteral("/chart"),
                         QStringLiteral("i=%1&tf=%2")

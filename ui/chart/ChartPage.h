@@ -60,8 +60,9 @@ public:
     void selectTab(top::ChartTab tab);
     // None until the evaluation tab is first selected; kept from then on.
     QWidget* evaluationView() const { return m_evaluationView; }
-    // The badge reads REPLAY while a replay is shown, else LIVE.
-    void setReplaying(bool replaying);
+    // The replayed minute (epoch ms), or none for the live chart; the badge reads REPLAY meanwhile.
+    void setReplayMinute(std::optional<qint64> atMs);
+    std::optional<qint64> replayMinute() const;
 
 private:
     void loadInstruments();

@@ -252,16 +252,25 @@ ChartWorkspace::~ChartWorkspace()
         QObject::disconnect(child, nullptr, this, nullptr);
 }
 
-void ChartWorkspace::showEvent(QShowEvent* event)
+void ChartWorkspace::setReplay(std::optional<qint64> atMs)
 {
-    m_status->setShown(true);
-    QWidget::showEvent(event);
+    if (atMs == m_replayAt)
+        return;
+    m_replayAt = atMs;
+    m_status->tracker().setReplaying(atMs.has_value());
+    updateLoader();
+    if (m_feed)
+        showFeed();
 }
 
-void ChartWorkspace::hideEvent(QHideEvent* event)
+const market::ChartStore* ChartWorkspace::store() const
 {
-    m_status->setShown(false);
-    QWidget::hideEvent(event);
+    return m_feed ? m_feed->store() : nullptr;
+}
+
+std::optional<market::FormingBar> ChartWorkspace::forming() const
+{
+    return m_feed && m_feed->store() ? m_feed->formingBar() : std::nullopt;
 }
 
 canvas::ChartCanvas* ChartWorkspace::canvas() const
@@ -561,6 +570,7 @@ void ChartWorkspace::updateLoader()
     args.instrument = m_instrument->canonical;
     args.historyFromMs = m_instrument->historyFromMs;
     args.tf = m_tf;
+    args.replayAt = m_replayAt;
     args.codes = m_driver->loaderCodes();
     args.showFuture = m_driver->settings().showFuture;
     const bool magnifying = m_magnifier && m_magnifier->code();
@@ -570,6 +580,12 @@ void ChartWorkspace::updateLoader()
 }
 
 void ChartWorkspace::showFeed()
+{
+    showStore();
+    emit dataChanged();
+}
+
+void ChartWorkspace::showStore()
 {
     const market::ChartStore* store = m_feed->store();
     const market::LoaderState& state = m_feed->state();
@@ -586,6 +602,7 @@ void ChartWorkspace::showFeed()
     if (store && !store->bars.empty() && m_instrument)
         m_closures->follow(m_instrument->canonical, store->bars.front().time);
     drawing::SceneMarks marks;
+    marks.replay = m_replayAt.has_value();
     marks.closures = m_closures->closures();
     if (state.history.edge)
         marks.edgeSec = market::secondsFromMs(*state.history.edge);

@@ -62,6 +62,12 @@ public:
 
     // Shows this instrument in this time frame (the feed reloads only when either changed).
     void open(const market::Instrument& instrument, market::TimeFrame tf);
+    // The replayed minute (epoch ms), or none for the live chart.
+    void setReplay(std::optional<qint64> atMs);
+    std::optional<qint64> replayAt() const { return m_replayAt; }
+    // The store shown (none while loading or failed) and the minute being formed.
+    const market::ChartStore* store() const;
+    std::optional<market::FormingBar> forming() const;
 
     ChartDriver& driver() const { return *m_driver; }
     panel::IndicatorPanel* panel() const { return m_panel; }
@@ -76,9 +82,9 @@ public:
     std::optional<market::LoaderArgs> loaderArgs() const;
     bool chartShown() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+signals:
+    // The store or the forming bar changed.
+    void dataChanged();
 
 private:
     void loadCatalog();
@@ -92,6 +98,7 @@ private:
     QString settingsRowInstrument() const;
     void updateLoader();
     void showFeed();
+    void showStore();
     void applyPanelShown();
     void resolveFocus();
     void followLegend();
@@ -132,6 +139,7 @@ private:
     std::optional<QString> m_pointedCode;      // a panel row under the pointer or keyboard focus
     std::optional<QString> m_lineUnderPointer; // on the chart
     QString m_userZone;
+    std::optional<qint64> m_replayAt;
 };
 
 } // namespace talvo::chart
