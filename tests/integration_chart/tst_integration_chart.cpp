@@ -322,6 +322,7 @@ private slots:
         QVERIFY(magnifier.drawer()->isVisible());
         QCOMPARE(magnifier.drawer()->indicator()->code, code);
         QCOMPARE(workspace.panel()->model().magnifierCode, std::optional(code));
+        client.shoot(QStringLiteral("chart-magnifier.png"));
         // While open the loader asks for the fan and the code's forward lines, switches or not.
         const market::LoaderArgs open = *workspace.loaderArgs();
         QCOMPARE(open.fan, chart::ChartMagnifierLink::kOpenFan);
@@ -346,6 +347,7 @@ private slots:
         drawing::ChartController& chartController = workspace.driver().controller();
         QCOMPARE(chartController.heat().layer, workspace.heat().state().layer);
         QTRY_VERIFY_WITH_TIMEOUT(workspace.panel()->model().context.heatScale.has_value(), 15000);
+        client.shoot(QStringLiteral("chart-heatmap.png"));
 
         // Switched off: the layer leaves the chart and nothing more is asked.
         indicators::ChartSettings off = driver.settings();
