@@ -210,9 +210,7 @@ private slots:
         QCOMPARE(client.visibleTitle(), QStringLiteral("Too many requests"));
         QVERIFY(!client.pressTryAgain()); // the pause offers no retry: the list comes back by itself
         client.timers.advance(3100);
-        const bool resumed = client.waitFor([&] { return client.screen() == PageScreen::Workspace; }, 5000);
-        QEXPECT_FAIL("", "the page does not load the instrument list again when the rate-limit pause ends", Abort);
-        QVERIFY(resumed);
+        QVERIFY(client.waitFor([&] { return client.screen() == PageScreen::Workspace; }, 5000));
         QVERIFY(client.waitForFrame(drawnWithData));
     }
 

@@ -12,6 +12,7 @@
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
 #include "ui/market/MarketApi.h"
+#include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/widgets/ErrorBox.h"
@@ -118,6 +119,8 @@ ChartPage::~ChartPage()
 {
     if (m_instrumentsRequest)
         m_instrumentsRequest->abort();
+    if (m_instrumentsRetry)
+        m_instrumentsRetry();
 }
 
 QWidget* ChartPage::topBarContent()
@@ -206,6 +209,13 @@ void ChartPage::showInstrumentsFailure(const net::RequestError& error)
     m_error->setError(error);
     m_error->setRetryAction([this] { loadInstruments(); });
     m_stack->setCurrentIndex(2);
+    // The pause after a 429 offers no retry: the list is asked again when it ends.
+    if (net::isRateLimited(error)) {
+        m_instrumentsRetry = m_services.client.gate().whenOpen([this] {
+            m_instrumentsRetry = nullptr;
+            loadInstruments();
+        });
+    }
 }
 
 void ChartPage::routeChanged(const frame::RouteMatch&, const frame::Location& location)

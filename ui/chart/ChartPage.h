@@ -11,6 +11,7 @@
 #include "ui/net/AbortSignal.h"
 #include "ui/net/ApiError.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,6 +90,7 @@ private:
     market::TimeFrame m_tf = market::TimeFrame::M15;
     top::ChartTab m_tab = top::ChartTab::Chart;
     std::optional<net::AbortController> m_instrumentsRequest;
+    std::function<void()> m_instrumentsRetry; // cancels the reload queued behind the rate-limit pause
 };
 
 } // namespace talvo::chart

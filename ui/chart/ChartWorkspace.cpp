@@ -528,6 +528,9 @@ void ChartWorkspace::measureForwardErrors()
         errors = panel::forwardErrorsInView(*store, m_driver->indicators(), m_driver->settings().forward,
                                             m_driver->forwardAccess(), *range);
     }
+    // The panel rebuilds its rows on every new model: only a real change reaches it.
+    if (errors == m_panel->model().forwardErrors)
+        return;
     m_panel->setForwardErrors(errors);
     m_magnifier->setErrors(errors);
 }
@@ -621,12 +624,9 @@ void ChartWorkspace::showStore()
         return;
     }
     m_stack->setCurrentWidget(m_chartHost);
-    QHash<QString, double> lastValues;
-    for (const auto& [code, series] : store->ind) {
-        if (series.last)
-            lastValues.insert(code, *series.last);
-    }
-    m_panel->setLastValues(lastValues);
+    const QHash<QString, double> lastValues = panel::lastValues(*store);
+    if (lastValues != m_panel->model().lastValues)
+        m_panel->setLastValues(lastValues);
 }
 
 void ChartWorkspace::applyView()
