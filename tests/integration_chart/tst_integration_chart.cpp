@@ -448,6 +448,22 @@ private slots:
         QCOMPARE(page.timeFrame(), market::TimeFrame::H1);
     }
 
+    void settingsLeaveWhenTheWindowGoesOutOfSight()
+    {
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        indicators::ChartSettingsStore& store = *client.stores->chartSettings();
+        QTRY_VERIFY_WITH_TIMEOUT(!store.hasPendingWork(), 15000);
+        indicators::ChartSettings edited = workspace.driver().settings();
+        edited.boldLines = !edited.boldLines;
+        emit workspace.panel()->settingsChanged(edited);
+        QVERIFY(store.hasPendingWork());
+        // No save timer runs here: only the window going out of sight sends the change.
+        emit qApp->applicationStateChanged(Qt::ApplicationHidden);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.hasPendingWork(), 15000);
+        QCOMPARE(store.get(market::TimeFrame::M15).boldLines, edited.boldLines);
+    }
+
     void lastChoiceWithoutAnAddress()
     {
         Client client;

@@ -222,6 +222,17 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     connect(m_prefs, &panel::ChartPrefsStore::changed, this, &ChartWorkspace::applyPanelShown);
     applyPanelShown();
 
+    // A window that goes out of sight, or a program that ends, may not come back: unsent chart
+    // settings leave at once.
+    const auto sendSettingsNow = [this] {
+        if (indicators::ChartSettingsStore* settings = m_stores.chartSettings())
+            settings->sendNow();
+    };
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [sendSettingsNow](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            sendSettingsNow();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, sendSettingsNow);
     connect(&m_stores, &indicators::UserStores::storesChanged, this, &ChartWorkspace::followStores);
     connect(&services.session, &net::Session::changed, this, [this] {
         refreshPanelContext();
