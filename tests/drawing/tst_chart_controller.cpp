@@ -6,6 +6,7 @@
 #include "bench/chart/ChartFixture.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/drawing/ChartController.h"
+#include "ui/i18n/Localisation.h"
 
 #include <QImage>
 #include <QPainter>
@@ -102,6 +103,21 @@ private slots:
         }
         // DEMA-1a shares its pane and colour with the visible FDEMA-1a: long dashes tell them apart.
         QCOMPARE(f.seriesOf(kDema).front()->style().dash, canvas::LineDash::LongDashed);
+    }
+
+    void everyAxisWritesNumbersInTheUsersLanguage()
+    {
+        Fixture f;
+        i18n::setLocale(QStringLiteral("hu"));
+        canvas::ChartModel& model = f.controller->canvas()->model();
+        QVERIFY(model.paneCount() >= 2);
+        // Hungarian groups thousands and has a decimal comma: no axis may fall back to "12345.50".
+        for (int pane = 0; pane < model.paneCount(); ++pane) {
+            const QString text = model.priceScale(pane).format(12345.5);
+            QVERIFY2(!text.contains(u'.') && !text.startsWith(QStringLiteral("12345")), qPrintable(text));
+        }
+        i18n::setLocale(QStringLiteral("en"));
+        QVERIFY(model.priceScale(model.paneCount() - 1).format(12345.5).startsWith(QStringLiteral("12,34")));
     }
 
     void valueLabelsNeverOnChannels()

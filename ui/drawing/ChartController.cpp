@@ -367,18 +367,21 @@ void ChartController::configurePaneScales()
     for (int pane = 1; pane < composition_->panes.size(); ++pane) {
         const indicators::PaneSpec& spec = composition_->panes[pane];
         canvas::PriceScale& scale = model.priceScale(pane);
+        int paneDecimals = 0;
         if (spec.bounded) {
             scale.setMargins(kBoundedTopMargin, kBoundedBottomMargin);
             scale.setFixedRange(spec.isSigned ? canvas::ValueRange{-100, 100} : canvas::ValueRange{0, 100});
-            scale.setPrecision(0);
-            continue;
-        }
-        for (const auto& item : composition_->catalog) {
-            if (item.pane == spec.id) {
-                scale.setPrecision(item.precision);
-                break;
+        } else {
+            for (const auto& item : composition_->catalog) {
+                if (item.pane == spec.id) {
+                    paneDecimals = item.precision;
+                    break;
+                }
             }
         }
+        scale.setPrecision(paneDecimals);
+        // Every axis writes its numbers the way the user's language does, like the price axis.
+        scale.setFormatter([paneDecimals](double value) { return i18n::localNumber(value, paneDecimals); });
     }
 }
 
