@@ -15,6 +15,7 @@
 #include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
+#include "ui/widgets/Centred.h"
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/LockedBox.h"
@@ -30,23 +31,13 @@ namespace talvo::chart {
 
 namespace {
 
-QWidget* centred(QWidget* content, QWidget* parent)
-{
-    auto* holder = new QWidget(parent);
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return holder;
-}
-
 // A tab's view whose content is not there yet: a muted line in the middle.
 QWidget* pendingView(const QString& key, QWidget* parent)
 {
     auto* text = new QLabel(parent);
     text->setProperty("tone", QStringLiteral("muted"));
     widgets::bindText(text, widgets::catalogText(key), [text](const QString& value) { text->setText(value); });
-    return centred(text, parent);
+    return widgets::centred(text, parent);
 }
 
 } // namespace
@@ -91,9 +82,9 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
             [this] { m_services.router.navigate(QStringLiteral("/pricing")); });
     m_error->setFixedWidth(420);
     m_stack->addWidget(m_loading);
-    m_stack->addWidget(centred(m_empty, this));
-    m_stack->addWidget(centred(m_error, this));
-    m_stack->addWidget(centred(m_locked, this));
+    m_stack->addWidget(widgets::centred(m_empty, this));
+    m_stack->addWidget(widgets::centred(m_error, this));
+    m_stack->addWidget(widgets::centred(m_locked, this));
     m_tabStack->addWidget(m_workspace);
     m_tabStack->addWidget(m_forecastView);
     m_stack->addWidget(m_tabStack);

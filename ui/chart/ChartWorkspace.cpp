@@ -25,6 +25,7 @@
 #include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
+#include "ui/widgets/Centred.h"
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/Skeleton.h"
@@ -41,16 +42,6 @@
 namespace talvo::chart {
 
 namespace {
-
-QWidget* centred(QWidget* content, QWidget* parent)
-{
-    auto* holder = new QWidget(parent);
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return holder;
-}
 
 // The page is made before it is placed in the window, so the window is found among the shown ones.
 int windowWidthPx()
@@ -108,8 +99,8 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->setSpacing(0);
     m_stack->addWidget(m_loading);
-    m_stack->addWidget(centred(m_empty, this));
-    m_stack->addWidget(centred(m_error, this));
+    m_stack->addWidget(widgets::centred(m_empty, this));
+    m_stack->addWidget(widgets::centred(m_error, this));
     m_stack->addWidget(m_chartHost);
 
     m_viewKeeper = std::make_unique<ChartViewKeeper>(services.store, services.timers);
