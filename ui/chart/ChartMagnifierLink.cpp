@@ -31,9 +31,12 @@ void ChartMagnifierLink::show(const std::optional<QString>& code)
     m_code = code;
     if (m_drawer) {
         m_drawer->setVisible(code.has_value());
-        if (!code)
+        if (!code) {
             m_drawer->setIndicator(std::nullopt);
+            m_drawer->setStore(nullptr, {}); // the store may go while the drawer is closed
+        }
     }
+    showErrors(); // the errors are sent again only when they change
     emit codeChanged(code);
 }
 
@@ -61,8 +64,8 @@ void ChartMagnifierLink::follow(const ChartDriver& driver, const QString& timeZo
 
 void ChartMagnifierLink::setStore(const market::ChartStore* store, const std::vector<qint64>& futureTimes)
 {
-    if (m_drawer)
-        m_drawer->setStore(m_code ? store : nullptr, futureTimes);
+    if (m_drawer && m_code)
+        m_drawer->setStore(store, futureTimes);
 }
 
 void ChartMagnifierLink::setForward(const std::optional<market::ForwardWant>& want)
@@ -74,10 +77,15 @@ void ChartMagnifierLink::setForward(const std::optional<market::ForwardWant>& wa
 void ChartMagnifierLink::setErrors(const QHash<QString, std::vector<indicators::LeadError>>& errors)
 {
     m_errors = errors;
+    showErrors();
+}
+
+void ChartMagnifierLink::showErrors()
+{
     if (!m_drawer || !m_code)
         return;
     QHash<int, double> byLead;
-    for (const indicators::LeadError& error : errors.value(*m_code)) {
+    for (const indicators::LeadError& error : m_errors.value(*m_code)) {
         if (error.mae)
             byLead.insert(error.k, *error.mae);
     }

@@ -50,6 +50,7 @@ signals:
 
 private:
     void show(const std::optional<QString>& code);
+    void showErrors();
 
     QPointer<legend::MagnifierDrawer> m_drawer;
     std::optional<QString> m_code;

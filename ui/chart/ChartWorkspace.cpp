@@ -471,11 +471,19 @@ void ChartWorkspace::followMagnifier()
     if (!m_magnifier)
         return;
     m_magnifier->follow(*m_driver, m_userZone);
-    const std::optional<QString>& code = m_magnifier->code();
+    feedMagnifier();
+}
+
+void ChartWorkspace::feedMagnifier()
+{
+    // A closed drawer reads nothing; opening it feeds it afresh.
+    if (!m_magnifier || !m_magnifier->code())
+        return;
+    const QString& code = *m_magnifier->code();
     const std::optional<market::LoaderArgs> args = loaderArgs();
     std::optional<market::ForwardWant> want;
-    if (code && args) {
-        if (const auto found = args->fwd.find(*code); found != args->fwd.end())
+    if (args) {
+        if (const auto found = args->fwd.find(code); found != args->fwd.end())
             want = found->second;
     }
     m_magnifier->setForward(want);
@@ -597,7 +605,7 @@ void ChartWorkspace::showStore()
     // Whoever reads the store on the chart's reports has the new one before the chart.
     if (m_legend)
         m_legend->setStore(store, store ? m_feed->formingBar() : std::nullopt);
-    followMagnifier();
+    feedMagnifier();
     m_driver->setStore(store);
     m_driver->setForming(store ? m_feed->formingBar() : std::nullopt);
     followHeat();

@@ -105,6 +105,7 @@ private:
     void applyView();
     void followHeat();
     void followMagnifier();
+    void feedMagnifier();
     void askPanes(const view::PaneAsk& ask);
     void showVisibility(const QStringList& codes, bool visible);
     void measureForwardErrors();
