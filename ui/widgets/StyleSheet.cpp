@@ -244,4 +244,10 @@ void repolish(QWidget* widget)
     widget->update();
 }
 
+void setOwnStyleSheet(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 } // namespace talvo::widgets

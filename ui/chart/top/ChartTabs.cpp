@@ -129,7 +129,7 @@ bool ChartTabs::eventFilter(QObject* watched, QEvent* event)
 
 void ChartTabs::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange && !m_restyling)
+    if (event->type() == QEvent::PaletteChange)
         restyle();
     QWidget::changeEvent(event);
 }
@@ -137,12 +137,7 @@ void ChartTabs::changeEvent(QEvent* event)
 void ChartTabs::restyle()
 {
     const QString sheet = tabsStyleSheet(widgets::activeTokens());
-    if (sheet == m_styleSheet)
-        return;
-    m_restyling = true;
-    m_styleSheet = sheet;
-    setStyleSheet(sheet);
-    m_restyling = false;
+    widgets::setOwnStyleSheet(this, sheet);
 }
 
 } // namespace talvo::top

@@ -44,8 +44,6 @@ private:
 
     QList<QPushButton*> m_buttons; // in kChartTabs order
     ChartTab m_current = ChartTab::Chart;
-    QString m_styleSheet;
-    bool m_restyling = false;
 };
 
 } // namespace talvo::top

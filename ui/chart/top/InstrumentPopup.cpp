@@ -4,6 +4,7 @@
 #include "ui/chart/top/InstrumentMatch.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/LiveText.h"
+#include "ui/widgets/StyleSheet.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QEvent>
@@ -154,7 +155,7 @@ void InstrumentPopup::refreshTexts()
 
 void InstrumentPopup::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange && !m_restyling)
+    if (event->type() == QEvent::PaletteChange)
         restyle();
     QFrame::changeEvent(event);
 }
@@ -163,12 +164,7 @@ void InstrumentPopup::restyle()
 {
     // The application's palette changes with the theme; the popup's own rules follow it.
     const QString sheet = popupStyleSheet(widgets::activeTokens());
-    if (sheet == m_styleSheet)
-        return;
-    m_restyling = true;
-    m_styleSheet = sheet;
-    setStyleSheet(sheet);
-    m_restyling = false;
+    widgets::setOwnStyleSheet(this, sheet);
 }
 
 } // namespace talvo::top

@@ -55,8 +55,6 @@ private:
     InstrumentList* m_list;
     QLabel* m_none;
     QLabel* m_hints;
-    QString m_styleSheet;
-    bool m_restyling = false;
 };
 
 } // namespace talvo::top

@@ -69,15 +69,13 @@ void LastPriceLabel::refresh()
     m_change->setVisible(!text.change.isEmpty());
     setVisible(!text.price.isEmpty());
     const widgets::DesignTokens& tokens = widgets::activeTokens();
-    m_restyling = true;
-    m_change->setStyleSheet(
-        QStringLiteral("color: %1;").arg((text.rising ? tokens.up : tokens.down).name(QColor::HexRgb)));
-    m_restyling = false;
+    widgets::setOwnStyleSheet(
+        m_change, QStringLiteral("color: %1;").arg((text.rising ? tokens.up : tokens.down).name(QColor::HexRgb)));
 }
 
 void LastPriceLabel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange && !m_restyling)
+    if (event->type() == QEvent::PaletteChange)
         refresh(); // the up and down colours of the new theme
     QWidget::changeEvent(event);
 }

@@ -34,7 +34,6 @@ private:
     int m_priceDecimals = 2;
     QLabel* m_price;
     QLabel* m_change;
-    bool m_restyling = false;
 };
 
 } // namespace talvo::top

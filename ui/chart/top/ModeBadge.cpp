@@ -2,6 +2,7 @@
 
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/LiveText.h"
+#include "ui/widgets/StyleSheet.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QEvent>
@@ -40,18 +41,16 @@ void ModeBadge::refresh()
             .arg(c.blue())
             .arg(QString::number(c.alphaF(), 'f', 3));
     };
-    m_restyling = true;
-    setStyleSheet(QStringLiteral("QLabel#modeBadge { color: %1; background: %2; border-radius: %3px;"
-                                 " padding: 1px 6px; font-size: %4px; font-weight: 600; }")
-                      .arg(css(ink), css(tint))
-                      .arg(widgets::metrics::kRadiusBadgePx)
-                      .arg(widgets::metrics::kSmallFontPx));
-    m_restyling = false;
+    widgets::setOwnStyleSheet(this, QStringLiteral("QLabel#modeBadge { color: %1; background: %2; border-radius: %3px;"
+                                                   " padding: 1px 6px; font-size: %4px; font-weight: 600; }")
+                                        .arg(css(ink), css(tint))
+                                        .arg(widgets::metrics::kRadiusBadgePx)
+                                        .arg(widgets::metrics::kSmallFontPx));
 }
 
 void ModeBadge::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange && !m_restyling)
+    if (event->type() == QEvent::PaletteChange)
         refresh();
     QLabel::changeEvent(event);
 }

@@ -20,7 +20,6 @@ private:
     void refresh();
 
     bool m_replaying = false;
-    bool m_restyling = false;
 };
 
 } // namespace talvo::top
