@@ -5,12 +5,20 @@ if(TALVO_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${TALVO_CCACHE}")
 endif()
 
+option(TALVO_WERROR "Treat compiler warnings as errors (the scripts' builds do)" OFF)
+
 add_library(talvo_warnings INTERFACE)
 if(MSVC)
-    target_compile_options(talvo_warnings INTERFACE /W4 /permissive-)
+    target_compile_options(talvo_warnings INTERFACE /W4 /permissive- $<$<BOOL:${TALVO_WERROR}>:/WX>)
 else()
-    target_compile_options(talvo_warnings INTERFACE -Wall -Wextra -Wpedantic)
+    # -Winvalid-pch: a precompiled header that cannot be used is a build fault, not a slow build.
+    target_compile_options(talvo_warnings INTERFACE -Wall -Wextra -Wpedantic -Winvalid-pch
+                                                    $<$<BOOL:${TALVO_WERROR}>:-Werror>)
 endif()
+
+# Qt's stricter API: no implicit conversions of text to and from 8-bit strings or URLs, no Q_FOREACH,
+# and string concatenation through QStringBuilder.
+add_compile_definitions(QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_FOREACH QT_USE_QSTRINGBUILDER)
 
 if(TALVO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -28,35 +36,41 @@ add_library(talvo_build_config INTERFACE)
 target_include_directories(talvo_build_config INTERFACE ${PROJECT_BINARY_DIR}/generated)
 add_dependencies(talvo_build_config talvo_build_revision)
 
-# Sources listed but not (yet) on disk are left out with a warning, so a folder that is being
-# written does not stop everyone else's configure; ./test.sh fails on that warning.
-function(talvo_existing_sources out)
-    set(found)
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
+
+# A listed source that is not on disk stops the configure step.
+function(talvo_require_sources)
     foreach(source ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source} OR IS_ABSOLUTE ${source})
-            list(APPEND found ${source})
-        else()
-            message(WARNING "talvo: missing source ${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+        if(NOT IS_ABSOLUTE ${source})
+            set(source ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+        endif()
+        if(NOT EXISTS ${source})
+            message(FATAL_ERROR "talvo: missing source ${source}")
         endif()
     endforeach()
-    set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# talvo_add_library(name SOURCES ... LINKS ...): one static library per folder.
+# talvo_add_library(name [PRECOMPILED core|gui] SOURCES ... LINKS ...): one static library per
+# folder. PRECOMPILED names the shared precompiled headers it uses (gui unless told).
 function(talvo_add_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-    talvo_existing_sources(ARG_SOURCES ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "" "PRECOMPILED" "SOURCES;LINKS" ${ARGN})
+    talvo_require_sources(${ARG_SOURCES})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE talvo_warnings)
+    if(NOT ARG_PRECOMPILED)
+        set(ARG_PRECOMPILED gui)
+    endif()
+    talvo_precompiled(${name} ${ARG_PRECOMPILED})
 endfunction()
 
 # talvo_add_test(name SOURCES ... LINKS ...): one Qt Test executable registered with CTest.
 function(talvo_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
-    talvo_existing_sources(ARG_SOURCES ${ARG_SOURCES})
+    talvo_require_sources(${ARG_SOURCES})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} Qt6::Test talvo_warnings)
+    talvo_precompiled(${name} gui)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES

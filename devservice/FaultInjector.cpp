@@ -58,7 +58,7 @@ std::optional<FaultInjector::Fault> FaultInjector::parse(const QJsonObject& body
         const QJsonObject headers = body.value("headers").toObject();
         for (auto it = headers.begin(); it != headers.end(); ++it)
             reply.headers.append({it.key().toUtf8(), it.value().toVariant().toString().toUtf8()});
-        fault.reply = reply;
+        fault.reply = std::make_shared<const DevReply>(std::move(reply));
     } else if (fault.delayMs == 0) {
         problem = QStringLiteral("give a status, a delay_ms, or both");
         return std::nullopt;

@@ -12,6 +12,7 @@
 
 #include <QJsonObject>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,9 @@ public:
     struct Fault {
         QString pathPrefix;
         int remaining = 1;
-        std::optional<DevReply> reply; // none: the normal answer, only delayed
+        // The injected answer; null: the normal answer, only delayed. Shared, so that copying a fault
+        // copies no optional answer (GCC 12 reports such copies as maybe-uninitialized at -O3).
+        std::shared_ptr<const DevReply> reply;
         int delayMs = 0;
     };
 

@@ -30,23 +30,21 @@ talvo_setup() {
     talvo_install_packages || return 1
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    # Share compiled objects between clones of the project (relative paths in the cache keys).
+    # Share compiled objects between clones of the project (relative paths in the cache keys);
+    # the sloppiness lets ccache cache sources compiled against the precompiled headers.
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+    export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
     local sanitize=OFF
     TALVO_BUILD_DIR="$root/build"
     if [ "${TALVO_SANITIZE:-0}" = 1 ]; then
         sanitize=ON
         TALVO_BUILD_DIR="$root/build-sanitize"
     fi
-    local log
-    log=$(mktemp)
-    cmake -S "$root" -B "$TALVO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTALVO_ALLOWED_ORIGINS= -DTALVO_SANITIZE=$sanitize 2>&1 | tee "$log" | grep -v '^--' || true
-    if grep -q 'talvo: missing source\|CMake Error' "$log"; then
+    # A configure error (a missing source among them) stops here; warnings are errors.
+    if ! cmake -S "$root" -B "$TALVO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTALVO_ALLOWED_ORIGINS= -DTALVO_SANITIZE=$sanitize -DTALVO_WERROR=ON >/dev/null; then
         echo "The build is misconfigured (see above)." >&2
-        rm -f "$log"
         return 1
     fi
-    rm -f "$log"
     cmake --build "$TALVO_BUILD_DIR" --parallel "$(nproc)"
 }

@@ -248,10 +248,10 @@ LineColours classicColours(const market::IndicatorDefinition& definition, const 
     const auto found = classicTable().constFind(classicKey(definition.code, definition.type));
     if (found == classicTable().cend())
         return nextColours(definition, palette);
-    LineColours colours = *found;
-    if (!palette.dark && colours.line == u"#ffffff")
-        colours.line = QStringLiteral("#3a3a3a");
-    return colours;
+    // White lines of the classic table would vanish on the light theme.
+    if (!palette.dark && found->line == u"#ffffff")
+        return LineColours{QStringLiteral("#3a3a3a"), found->upper, found->lower};
+    return *found;
 }
 
 LineColours codeColours(const market::IndicatorDefinition& definition, const Palette& palette,

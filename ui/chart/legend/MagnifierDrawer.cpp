@@ -252,7 +252,7 @@ QString MagnifierDrawer::readoutText() const
             line += QStringLiteral(" · ") +
                     i18n::text(QStringLiteral("fwd.error"),
                                {{QStringLiteral("value"),
-                                 (*error < 0 ? QStringLiteral("−") : QStringLiteral("+")) + magnitude}})
+                                 QString((*error < 0 ? QStringLiteral("−") : QStringLiteral("+")) + magnitude)}})
                         .toHtmlEscaped();
         }
         if (codeSpec && at) {
