@@ -1,13 +1,13 @@
 #include "ui/indicators/ChartSettingsStore.h"
 
 #include "ui/core/LocalStore.h"
-#include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 
 #include <QJsonArray>
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace talvo::indicators {
 
@@ -73,6 +73,8 @@ void ChartSettingsStore::dispose()
     *m_alive = false;
     m_timers.cancel(m_saveTimer);
     m_queue.clear();
+    for (auto& [id, held] : std::exchange(m_held, {}))
+        held.abort();
 }
 
 ChartSettingsStore::Key ChartSettingsStore::keyOf(market::TimeFrame tf, const QString& instrument)
@@ -231,18 +233,22 @@ void ChartSettingsStore::send(const QByteArray& method, const QString& path, net
                               std::function<void(const net::RequestResult&)> done)
 {
     std::weak_ptr<bool> alive = m_alive;
-    m_client.request(method, path, options, [this, alive, method, path, options, done](const net::RequestResult& r) {
-        if (!alive.lock())
-            return;
-        // A rate-limit pause delays the request instead of failing it.
-        if (!r.ok() && net::isRateLimited(*r.error) && m_client.gate().blocked()) {
-            m_client.gate().whenOpen([this, alive, method, path, options, done] {
-                if (alive.lock())
-                    send(method, path, options, done);
-            });
-            return;
-        }
-        done(r);
+    // A rate-limit pause delays the request instead of failing it. The request is aborted only
+    // while it waits (a disposed store drops what has not gone yet); one under way still lands.
+    const quint64 id = m_nextHeld++;
+    net::AbortController whileHeld;
+    options.signal = whileHeld.signal();
+    options.waitOutPause = net::PauseWait{[this, alive, id, whileHeld](const net::RequestError&) {
+                                              if (alive.lock())
+                                                  m_held.insert({id, whileHeld});
+                                          },
+                                          [this, alive, id] {
+                                              if (alive.lock())
+                                                  m_held.erase(id);
+                                          }};
+    m_client.request(method, path, std::move(options), [alive, done](const net::RequestResult& r) {
+        if (alive.lock())
+            done(r);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "ui/core/Timers.h"
 #include "ui/indicators/ChartSettings.h"
+#include "ui/net/AbortSignal.h"
 #include "ui/net/ApiError.h"
 
 #include <QMap>
@@ -14,6 +15,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace talvo::core {
@@ -107,6 +109,8 @@ private:
     core::TimerId m_saveTimer = 0;
     std::deque<std::function<void(std::function<void()>)>> m_queue;
     bool m_queueRunning = false;
+    std::map<quint64, net::AbortController> m_held; // requests waiting for the rate-limit pause to end
+    quint64 m_nextHeld = 1;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
