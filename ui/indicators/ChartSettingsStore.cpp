@@ -72,7 +72,7 @@ void ChartSettingsStore::dispose()
     m_disposed = true;
     *m_alive = false;
     m_timers.cancel(m_saveTimer);
-    m_queue.clear();
+    m_steps.abort();
     for (auto& [id, held] : std::exchange(m_held, {}))
         held.abort();
 }
@@ -205,28 +205,11 @@ void ChartSettingsStore::writeCache() const
     m_store.setJson(QStringLiteral("talvo.chart.settings.") + m_userId, QJsonObject{{"items", items}});
 }
 
-void ChartSettingsStore::enqueue(std::function<void(std::function<void()>)> step)
+void ChartSettingsStore::enqueue(Steps::Step step)
 {
     if (m_disposed)
         return;
-    m_queue.push_back(std::move(step));
-    runQueue();
-}
-
-void ChartSettingsStore::runQueue()
-{
-    if (m_queueRunning || m_queue.empty() || m_disposed)
-        return;
-    m_queueRunning = true;
-    auto step = std::move(m_queue.front());
-    m_queue.pop_front();
-    std::weak_ptr<bool> alive = m_alive;
-    step([this, alive] {
-        if (!alive.lock())
-            return;
-        m_queueRunning = false;
-        runQueue();
-    });
+    m_steps.enqueue(std::move(step));
 }
 
 void ChartSettingsStore::send(const QByteArray& method, const QString& path, net::RequestOptions options,
@@ -254,7 +237,7 @@ void ChartSettingsStore::send(const QByteArray& method, const QString& path, net
 
 void ChartSettingsStore::load(Done done)
 {
-    enqueue([this, done](std::function<void()> next) {
+    enqueue([this, done](const Steps::Done& next) {
         send("GET", kCollectionPath, {}, [this, done, next](const net::RequestResult& result) {
             if (!result.ok()) {
                 if (done)
@@ -300,7 +283,7 @@ void ChartSettingsStore::takeServiceRow(const Key& key, const QJsonObject& json)
 
 void ChartSettingsStore::flush(Done done)
 {
-    enqueue([this, done](std::function<void()> next) {
+    enqueue([this, done](const Steps::Done& next) {
         const QList<Key> keys(m_pending.cbegin(), m_pending.cend());
         if (keys.isEmpty()) {
             m_failed = false;
@@ -309,24 +292,17 @@ void ChartSettingsStore::flush(Done done)
             next();
             return;
         }
-        struct Tally {
-            int left;
-            std::optional<net::RequestError> firstError;
-        };
-        auto tally = std::make_shared<Tally>(Tally{static_cast<int>(keys.size()), std::nullopt});
-        for (const Key& key : keys) {
-            saveRow(key, false, [this, tally, done, next](const std::optional<net::RequestError>& error) {
-                if (error && !tally->firstError)
-                    tally->firstError = error;
-                if (--tally->left > 0)
-                    return;
-                m_failed = tally->firstError.has_value();
-                publish();
-                if (done)
-                    done(tally->firstError);
-                next();
-            });
-        }
+        std::vector<Steps::Step> saves;
+        for (const Key& key : keys)
+            saves.push_back([this, key](const Steps::Done& saved) { saveRow(key, false, saved); });
+        m_steps.run(Steps::parallel(std::move(saves), Steps::Join::All),
+                    [this, done, next](const Steps::Error& firstError) {
+                        m_failed = firstError.has_value();
+                        publish();
+                        if (done)
+                            done(firstError);
+                        next();
+                    });
     });
 }
 
@@ -431,7 +407,7 @@ void ChartSettingsStore::adopt(const Key& key, const QJsonValue& current, const 
 
 void ChartSettingsStore::reset(market::TimeFrame tf, const QString& instrument, Done done)
 {
-    enqueue([this, tf, instrument, done](std::function<void()> next) {
+    enqueue([this, tf, instrument, done](const Steps::Done& next) {
         m_conflicted = false;
         const Key key = keyOf(tf, instrument);
         const int counter = m_state[key].changeCounter;
@@ -467,7 +443,7 @@ void ChartSettingsStore::reset(market::TimeFrame tf, const QString& instrument, 
 
 void ChartSettingsStore::resetAll(Done done)
 {
-    enqueue([this, done](std::function<void()> next) {
+    enqueue([this, done](const Steps::Done& next) {
         m_conflicted = false;
         QMap<Key, int> counters;
         for (auto it = m_state.cbegin(); it != m_state.cend(); ++it)
