@@ -12,7 +12,6 @@
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
 #include "ui/market/MarketApi.h"
-#include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/widgets/Centred.h"

@@ -22,7 +22,6 @@
 #include "ui/indicators/UserStores.h"
 #include "ui/market/ChartDataFeed.h"
 #include "ui/market/MarketApi.h"
-#include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/widgets/Centred.h"
