@@ -109,5 +109,10 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CoreTest)
+int runCoreTests(int argc, char** argv)
+{
+    CoreTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_core.moc"

@@ -31,7 +31,7 @@ private:
     RequestResult call(const QByteArray& method, const QString& path, std::optional<QJsonValue> body = {})
     {
         std::optional<RequestResult> result;
-        m_client->request(method, path, RequestOptions{{}, std::move(body), {}, false},
+        m_client->request(method, path, RequestOptions{{}, std::move(body), {}, false, std::nullopt},
                           [&result](const RequestResult& r) { result = r; });
         m_timers.advance(0); // answers that the pipeline gives on a later turn
         if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))

@@ -71,7 +71,7 @@ private:
                             net::Query query = {})
     {
         std::optional<net::RequestResult> result;
-        services().client.request(method, apiPath, net::RequestOptions{query, std::move(body), {}, false},
+        services().client.request(method, apiPath, net::RequestOptions{query, std::move(body), {}, false, std::nullopt},
                                   [&](const net::RequestResult& r) { result = r; });
         if (!waitFor([&] { return result.has_value(); }))
             return {QJsonValue::Undefined, net::RequestError::network(QStringLiteral("test: no answer"))};

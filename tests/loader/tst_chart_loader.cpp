@@ -5,6 +5,7 @@
 #include "tests/net/PipelineFixture.h"
 #include "ui/market/ChartDataFeed.h"
 
+#include <QJsonDocument>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -98,6 +99,50 @@ private slots:
         QCOMPARE(f.transport.pendingCount(), 0);
         QCOMPARE(f.loader.chainKeys(), QStringList{});
         checkStoreSound(store);
+    }
+
+    void replayIndicatorsOfAnotherMinuteAreAskedAgain()
+    {
+        LoaderFixture f;
+        LoaderArgs replay = argsFor(kBtc, TimeFrame::M1, {{"DEMA-1a", 1, false, {}}});
+        replay.replayAt = f.timers.nowMs() - 3'600'000;
+        f.loader.set(replay);
+        QCOMPARE(f.transport.sentCount(), 2); // candles and indicators at once
+        QCOMPARE(f.pathOnly(1), QStringLiteral("/indicators"));
+        // The indicators answer first, for a minute before the candles' one.
+        QJsonObject early = f.market.answerFor(f.transport.request(1).url);
+        const qint64 candlesAsOf = early.value("as_of").toInteger();
+        early.insert("as_of", candlesAsOf - 60'000);
+        f.transport.answerAt(1, net::HttpAnswer{200, {}, {}, QJsonDocument(early).toJson(QJsonDocument::Compact)});
+        QCOMPARE(f.transport.sentCount(), 2);
+        f.market.answerOne(0);
+        QCOMPARE(f.transport.sentCount(), 3);
+        QCOMPARE(f.pathOnly(2), QStringLiteral("/indicators"));
+        QCOMPARE(f.param(2, "at").toLongLong(), candlesAsOf);
+        QVERIFY(!f.last.store);
+        f.market.answerOne(2);
+        QVERIFY(f.last.store);
+        QCOMPARE(f.last.store->asOf, candlesAsOf);
+        QCOMPARE(f.last.store->loaded.at("DEMA-1a").asOf, candlesAsOf);
+    }
+
+    void replayFailureEndsTheAttemptAtOnce()
+    {
+        LoaderFixture f;
+        LoaderArgs replay = argsFor(kBtc, TimeFrame::M1, {{"DEMA-1a", 1, false, {}}});
+        replay.replayAt = f.timers.nowMs() - 3'600'000;
+        f.loader.set(replay);
+        f.transport.answerAt(1, net::HttpAnswer{500, {}, {}, {}});
+        QVERIFY(f.last.error.has_value()); // without waiting for the candles
+        QCOMPARE(f.last.error->status(), 500);
+        QVERIFY(!f.last.loading);
+        f.market.answerOne(0); // the candles' late answer builds nothing
+        QVERIFY(!f.last.store);
+        f.timers.advance(RetryQueue::kRetryDelaysMs[0]);
+        QCOMPARE(f.transport.sentCount(), 4); // the whole attempt again
+        f.market.answerAll();
+        QVERIFY(f.last.store);
+        QVERIFY(!f.last.error);
     }
 
     void overlappingRefreshKeepsTheEpochAJumpStartsANewOne()

@@ -25,6 +25,24 @@ RequestError api(int status, const QString& code, const QString& message, std::o
     return RequestError::fromApi(error);
 }
 
+// What the loader shows after each `changed`: "loading", "error 429", "data 2", joined by ", ".
+struct LoaderStates {
+    QStringList seen;
+    explicit LoaderStates(ResourceLoader& loader)
+    {
+        QObject::connect(&loader, &ResourceLoader::changed, &loader, [this, &loader] {
+            QStringList parts;
+            if (loader.loading())
+                parts << QStringLiteral("loading");
+            if (loader.error())
+                parts << QStringLiteral("error %1").arg(loader.error()->status());
+            if (loader.hasData())
+                parts << QStringLiteral("data %1").arg(loader.data().toObject().value("n").toInt());
+            seen << parts.join(QStringLiteral(", "));
+        });
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(talvo::net::RequestError)
@@ -121,6 +139,68 @@ private slots:
         f.transport.answerJson(QJsonObject{{"n", 2}});
         QVERIFY(!loader.error());
         QCOMPARE(loader.data().toObject().value("n").toInt(), 2);
+    }
+
+    void loaderShowsThePauseThenLoadsAgain_data()
+    {
+        QTest::addColumn<bool>("closedBefore");
+        QTest::newRow("answered 429") << false;
+        QTest::newRow("pause already on") << true;
+    }
+
+    void loaderShowsThePauseThenLoadsAgain()
+    {
+        QFETCH(bool, closedBefore);
+        PipelineFixture f;
+        ResourceLoader loader(f.client);
+        loader.setRequest(QStringLiteral("/usage"));
+        loader.start();
+        f.transport.answerJson(QJsonObject{{"n", 1}});
+        LoaderStates states(loader);
+        if (closedBefore)
+            f.gate.close(3);
+        loader.reload();
+        if (!closedBefore)
+            f.transport.answer(429, {}, {{"Retry-After", "3"}});
+        f.timers.advance(0);
+        QVERIFY(!loader.loading());
+        QCOMPARE(loader.error()->status(), 429);
+        const int sent = f.transport.sentCount();
+        f.timers.advance(2999);
+        QCOMPARE(f.transport.sentCount(), sent);
+        f.timers.advance(1);
+        QCOMPARE(f.transport.sentCount(), sent + 1);
+        f.transport.answerJson(QJsonObject{{"n", 2}});
+        // The page shows the pause's error box until the load goes again, then the new data.
+        QCOMPARE(states.seen,
+                 (QStringList{"loading, data 1", "error 429, data 1", "loading, error 429, data 1", "data 2"}));
+        f.timers.advance(10000);
+        QCOMPARE(f.transport.sentCount(), sent + 1);
+    }
+
+    void loaderLeftDuringThePauseAsksNothingMore_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("path cleared") << false;
+        QTest::newRow("loader destroyed") << true;
+    }
+
+    void loaderLeftDuringThePauseAsksNothingMore()
+    {
+        QFETCH(bool, destroyed);
+        PipelineFixture f;
+        auto loader = std::make_unique<ResourceLoader>(f.client);
+        loader->setRequest(QStringLiteral("/usage"));
+        loader->start();
+        f.transport.answer(429, {}, {{"Retry-After", "3"}});
+        if (destroyed)
+            loader.reset();
+        else
+            loader->setRequest(QString());
+        f.timers.advance(5000);
+        QCOMPARE(f.transport.sentCount(), 1);
+        if (loader)
+            QVERIFY(!loader->loading());
     }
 
     void loaderAbortsTheOlderLoad()

@@ -117,6 +117,35 @@ private slots:
         QVERIFY(f.session.me().has_value());
     }
 
+    void loadWaitsForAPauseAlreadyOn()
+    {
+        SessionFixture f;
+        f.gate.close(5);
+        f.session.start();
+        f.timers.advance(4999);
+        QCOMPARE(f.transport.sentCount(), 0);
+        QVERIFY(f.session.loading());
+        f.timers.advance(1);
+        QCOMPARE(f.transport.sentCount(), 1);
+        QCOMPARE(f.transport.pathOf(0), QStringLiteral("/me"));
+        f.transport.answerJson(me());
+        QVERIFY(f.session.me().has_value());
+        QVERIFY(!f.session.loading());
+    }
+
+    void goneSessionLeavesNoLoadWaiting()
+    {
+        testing::PipelineFixture f;
+        TokenRenewal renewal{f.client, f.timers, [] { return 0.0; }};
+        f.client.credentials().setSessionToken(QStringLiteral("token"));
+        auto session = std::make_unique<Session>(f.client, renewal);
+        session->start();
+        f.transport.answer(429, {}, {{"Retry-After", "4"}});
+        session.reset();
+        f.timers.advance(5000);
+        QCOMPARE(f.transport.sentCount(), 1);
+    }
+
     void expiredSessionEnds()
     {
         SessionFixture f;

@@ -265,6 +265,26 @@ private slots:
         QCOMPARE(f.transport.request(1).method, QByteArray("PUT"));
     }
 
+    void disposedStoreDropsTheSaveThatWaitsForThePause()
+    {
+        StoreFixture f;
+        f.settings->update(TimeFrame::M5, {}, [](const ChartSettings& s) { return StoreFixture::showFan(s, 1); });
+        f.timers.advance(1000);
+        f.transport.answer(429, {}, {{"Retry-After", "3"}});
+        f.settings->dispose();
+        f.timers.advance(5000);
+        QCOMPARE(f.transport.sentCount(), 1);
+    }
+
+    void disposedStoreLetsASaveUnderWayLand()
+    {
+        StoreFixture f;
+        f.settings->update(TimeFrame::M5, {}, [](const ChartSettings& s) { return StoreFixture::showFan(s, 1); });
+        f.settings->sendNow();
+        f.settings->dispose();
+        QCOMPARE(f.transport.pendingCount(), 1); // not aborted: the service still gets it
+    }
+
     void sendNowGoesAtOnceWithKeepAlive()
     {
         StoreFixture f;

@@ -72,7 +72,7 @@ QString MailboxSignIn::newestLink(const QString& email)
     std::optional<net::RequestResult> result;
     m_frame.services().client.request(
         "GET", QStringLiteral("/dev/mailbox"),
-        net::RequestOptions{net::Query{{QStringLiteral("to"), email}}, std::nullopt, {}, false},
+        net::RequestOptions{net::Query{{QStringLiteral("to"), email}}, std::nullopt, {}, false, std::nullopt},
         [&](const net::RequestResult& r) { result = r; });
     if (!waitFor([&] { return result.has_value(); }))
         return {};

@@ -12,7 +12,6 @@
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
 #include "ui/market/MarketApi.h"
-#include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/widgets/Centred.h"
@@ -110,8 +109,6 @@ ChartPage::~ChartPage()
 {
     if (m_instrumentsRequest)
         m_instrumentsRequest->abort();
-    if (m_instrumentsRetry)
-        m_instrumentsRetry();
 }
 
 QWidget* ChartPage::topBarContent()
@@ -168,8 +165,14 @@ canvas::ChartCanvas* ChartPage::canvas() const
 void ChartPage::loadInstruments()
 {
     m_stack->setCurrentWidget(m_loading);
+    if (m_instrumentsRequest)
+        m_instrumentsRequest->abort();
     m_instrumentsRequest.emplace();
-    market::fetchInstruments(m_services.client, m_instrumentsRequest->signal(),
+    // The pause after a 429 shows in the error box (with no retry) while it holds the request;
+    // when it ends, the list is asked again by itself.
+    const net::PauseWait waitOutPause{[this](const net::RequestError& error) { showInstrumentsFailure(error); },
+                                      [this] { m_stack->setCurrentWidget(m_loading); }};
+    market::fetchInstruments(m_services.client, m_instrumentsRequest->signal(), waitOutPause,
                              [this](const market::MarketResult<std::vector<market::Instrument>>& result) {
                                  m_instrumentsRequest.reset();
                                  if (!result.ok()) {
@@ -200,13 +203,6 @@ void ChartPage::showInstrumentsFailure(const net::RequestError& error)
     m_error->setError(error);
     m_error->setRetryAction([this] { loadInstruments(); });
     m_stack->setCurrentIndex(2);
-    // The pause after a 429 offers no retry: the list is asked again when it ends.
-    if (net::isRateLimited(error)) {
-        m_instrumentsRetry = m_services.client.gate().whenOpen([this] {
-            m_instrumentsRetry = nullptr;
-            loadInstruments();
-        });
-    }
 }
 
 void ChartPage::routeChanged(const frame::RouteMatch&, const frame::Location& location)

@@ -90,7 +90,6 @@ private:
     market::TimeFrame m_tf = market::TimeFrame::M15;
     top::ChartTab m_tab = top::ChartTab::Chart;
     std::optional<net::AbortController> m_instrumentsRequest;
-    std::function<void()> m_instrumentsRetry; // cancels the reload queued behind the rate-limit pause
 };
 
 } // namespace talvo::chart

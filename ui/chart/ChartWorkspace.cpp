@@ -22,7 +22,6 @@
 #include "ui/indicators/UserStores.h"
 #include "ui/market/ChartDataFeed.h"
 #include "ui/market/MarketApi.h"
-#include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/widgets/Centred.h"
@@ -240,8 +239,6 @@ ChartWorkspace::~ChartWorkspace()
     m_legend = nullptr;
     if (m_catalogRequest)
         m_catalogRequest->abort();
-    if (m_catalogRetry)
-        m_catalogRetry();
     if (m_feed)
         m_feed->dispose();
     m_heat.reset();
@@ -295,17 +292,10 @@ bool ChartWorkspace::chartShown() const
 void ChartWorkspace::loadCatalog()
 {
     m_catalogRequest.emplace();
-    market::fetchIndicatorCatalog(m_services.client, m_catalogRequest->signal(),
+    // A rate-limit pause holds the request: the catalog is asked again by itself when it ends.
+    market::fetchIndicatorCatalog(m_services.client, m_catalogRequest->signal(), net::PauseWait{},
                                   [this](const market::MarketResult<std::vector<market::IndicatorDefinition>>& result) {
                                       m_catalogRequest.reset();
-                                      // Asked again by itself once the pause after a 429 is over.
-                                      if (!result.ok() && result.error && net::isRateLimited(*result.error)) {
-                                          m_catalogRetry = m_services.client.gate().whenOpen([this] {
-                                              m_catalogRetry = nullptr;
-                                              loadCatalog();
-                                          });
-                                          return;
-                                      }
                                       // Without a catalog the candles still show; a refusal locks the indicators in the
                                       // panel.
                                       m_catalogRefused =

@@ -133,7 +133,6 @@ private:
     market::TimeFrame m_tf = market::TimeFrame::M15;
     std::unique_ptr<indicators::ChartSettings> m_localSettings; // while nobody is signed in
     std::optional<net::AbortController> m_catalogRequest;
-    std::function<void()> m_catalogRetry; // cancels the reload queued behind the rate-limit pause
     bool m_catalogRefused = false;
     bool m_catalogEmpty = true;
     QList<QMetaObject::Connection> m_storeConnections;

@@ -1,13 +1,13 @@
 #include "ui/indicators/ChartSettingsStore.h"
 
 #include "ui/core/LocalStore.h"
-#include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 
 #include <QJsonArray>
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace talvo::indicators {
 
@@ -72,7 +72,9 @@ void ChartSettingsStore::dispose()
     m_disposed = true;
     *m_alive = false;
     m_timers.cancel(m_saveTimer);
-    m_queue.clear();
+    m_steps.abort();
+    for (auto& [id, held] : std::exchange(m_held, {}))
+        held.abort();
 }
 
 ChartSettingsStore::Key ChartSettingsStore::keyOf(market::TimeFrame tf, const QString& instrument)
@@ -203,52 +205,39 @@ void ChartSettingsStore::writeCache() const
     m_store.setJson(QStringLiteral("talvo.chart.settings.") + m_userId, QJsonObject{{"items", items}});
 }
 
-void ChartSettingsStore::enqueue(std::function<void(std::function<void()>)> step)
+void ChartSettingsStore::enqueue(Steps::Step step)
 {
     if (m_disposed)
         return;
-    m_queue.push_back(std::move(step));
-    runQueue();
-}
-
-void ChartSettingsStore::runQueue()
-{
-    if (m_queueRunning || m_queue.empty() || m_disposed)
-        return;
-    m_queueRunning = true;
-    auto step = std::move(m_queue.front());
-    m_queue.pop_front();
-    std::weak_ptr<bool> alive = m_alive;
-    step([this, alive] {
-        if (!alive.lock())
-            return;
-        m_queueRunning = false;
-        runQueue();
-    });
+    m_steps.enqueue(std::move(step));
 }
 
 void ChartSettingsStore::send(const QByteArray& method, const QString& path, net::RequestOptions options,
                               std::function<void(const net::RequestResult&)> done)
 {
     std::weak_ptr<bool> alive = m_alive;
-    m_client.request(method, path, options, [this, alive, method, path, options, done](const net::RequestResult& r) {
-        if (!alive.lock())
-            return;
-        // A rate-limit pause delays the request instead of failing it.
-        if (!r.ok() && net::isRateLimited(*r.error) && m_client.gate().blocked()) {
-            m_client.gate().whenOpen([this, alive, method, path, options, done] {
-                if (alive.lock())
-                    send(method, path, options, done);
-            });
-            return;
-        }
-        done(r);
+    // A rate-limit pause delays the request instead of failing it. The request is aborted only
+    // while it waits (a disposed store drops what has not gone yet); one under way still lands.
+    const quint64 id = m_nextHeld++;
+    net::AbortController whileHeld;
+    options.signal = whileHeld.signal();
+    options.waitOutPause = net::PauseWait{[this, alive, id, whileHeld](const net::RequestError&) {
+                                              if (alive.lock())
+                                                  m_held.insert({id, whileHeld});
+                                          },
+                                          [this, alive, id] {
+                                              if (alive.lock())
+                                                  m_held.erase(id);
+                                          }};
+    m_client.request(method, path, std::move(options), [alive, done](const net::RequestResult& r) {
+        if (alive.lock())
+            done(r);
     });
 }
 
 void ChartSettingsStore::load(Done done)
 {
-    enqueue([this, done](std::function<void()> next) {
+    enqueue([this, done](const Steps::Done& next) {
         send("GET", kCollectionPath, {}, [this, done, next](const net::RequestResult& result) {
             if (!result.ok()) {
                 if (done)
@@ -294,7 +283,7 @@ void ChartSettingsStore::takeServiceRow(const Key& key, const QJsonObject& json)
 
 void ChartSettingsStore::flush(Done done)
 {
-    enqueue([this, done](std::function<void()> next) {
+    enqueue([this, done](const Steps::Done& next) {
         const QList<Key> keys(m_pending.cbegin(), m_pending.cend());
         if (keys.isEmpty()) {
             m_failed = false;
@@ -303,24 +292,17 @@ void ChartSettingsStore::flush(Done done)
             next();
             return;
         }
-        struct Tally {
-            int left;
-            std::optional<net::RequestError> firstError;
-        };
-        auto tally = std::make_shared<Tally>(Tally{static_cast<int>(keys.size()), std::nullopt});
-        for (const Key& key : keys) {
-            saveRow(key, false, [this, tally, done, next](const std::optional<net::RequestError>& error) {
-                if (error && !tally->firstError)
-                    tally->firstError = error;
-                if (--tally->left > 0)
-                    return;
-                m_failed = tally->firstError.has_value();
-                publish();
-                if (done)
-                    done(tally->firstError);
-                next();
-            });
-        }
+        std::vector<Steps::Step> saves;
+        for (const Key& key : keys)
+            saves.push_back([this, key](const Steps::Done& saved) { saveRow(key, false, saved); });
+        m_steps.run(Steps::parallel(std::move(saves), Steps::Join::All),
+                    [this, done, next](const Steps::Error& firstError) {
+                        m_failed = firstError.has_value();
+                        publish();
+                        if (done)
+                            done(firstError);
+                        next();
+                    });
     });
 }
 
@@ -425,7 +407,7 @@ void ChartSettingsStore::adopt(const Key& key, const QJsonValue& current, const 
 
 void ChartSettingsStore::reset(market::TimeFrame tf, const QString& instrument, Done done)
 {
-    enqueue([this, tf, instrument, done](std::function<void()> next) {
+    enqueue([this, tf, instrument, done](const Steps::Done& next) {
         m_conflicted = false;
         const Key key = keyOf(tf, instrument);
         const int counter = m_state[key].changeCounter;
@@ -461,7 +443,7 @@ void ChartSettingsStore::reset(market::TimeFrame tf, const QString& instrument, 
 
 void ChartSettingsStore::resetAll(Done done)
 {
-    enqueue([this, done](std::function<void()> next) {
+    enqueue([this, done](const Steps::Done& next) {
         m_conflicted = false;
         QMap<Key, int> counters;
         for (auto it = m_state.cbegin(); it != m_state.cend(); ++it)

@@ -4,16 +4,18 @@
 // optimistic versions, the service's row adopted on a version conflict, and rate-limit pauses
 // waited out. One store per user; a disposed store ignores every call.
 
+#include "ui/core/AsyncSteps.h"
 #include "ui/core/Timers.h"
 #include "ui/indicators/ChartSettings.h"
+#include "ui/net/AbortSignal.h"
 #include "ui/net/ApiError.h"
 
 #include <QMap>
 #include <QObject>
 #include <QSet>
 
-#include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace talvo::core {
@@ -83,8 +85,9 @@ private:
     void publish();
     void readCache();
     void writeCache() const;
-    void enqueue(std::function<void(std::function<void()>)> step);
-    void runQueue();
+    using Steps = core::AsyncSteps<net::RequestError>;
+    // Runs `step` after the loads, saves and resets queued before it.
+    void enqueue(Steps::Step step);
     void send(const QByteArray& method, const QString& path, net::RequestOptions options,
               std::function<void(const net::RequestResult&)> done);
     void saveRow(const Key& key, bool immediate, Done done);
@@ -105,8 +108,9 @@ private:
     bool m_conflicted = false;
     int m_changeCount = 0;
     core::TimerId m_saveTimer = 0;
-    std::deque<std::function<void(std::function<void()>)>> m_queue;
-    bool m_queueRunning = false;
+    Steps m_steps;                                  // the queue, and the join of the rows a flush saves
+    std::map<quint64, net::AbortController> m_held; // requests waiting for the rate-limit pause to end
+    quint64 m_nextHeld = 1;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

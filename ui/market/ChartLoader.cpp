@@ -139,6 +139,7 @@ void ChartLoader::loadCurrent()
 
 void ChartLoader::runCurrent(const ChainAttempt& attempt)
 {
+    using Steps = core::AsyncSteps<net::RequestError>;
     const int generation = m_generation;
     const bool archive = isArchiveReplay();
     const LoaderArgs args = m_args;
@@ -153,98 +154,68 @@ void ChartLoader::runCurrent(const ChainAttempt& attempt)
     ask.futureLen = futureLengthOf(args);
     ask.forward = visibleWants(args);
     ask.archive = archive;
-    CandlesRequest candles{*args.instrument, args.tf, count, args.replayAt, std::nullopt, archive};
+    const CandlesRequest candles{*args.instrument, args.tf, count, args.replayAt, std::nullopt, archive};
     const IndicatorSender sendIndicators = indicatorSender(attempt, archive, ArchivePurpose::Replay);
-    const auto alive = std::weak_ptr<bool>(m_alive);
 
-    auto start = [this, alive, attempt, generation, args, ask, candles, sendIndicators]() mutable {
-        if (alive.expired() || attempt.aborted())
-            return;
-        auto failed = [this, alive, attempt, generation](const net::RequestError& error) {
-            if (!alive.expired())
-                currentFailed(attempt, generation, error);
-        };
-        if (!args.replayAt) {
-            fetchCandlesVia(attempt, candles, ArchivePurpose::Replay,
-                            [this, alive, attempt, generation, ask, sendIndicators,
-                             failed](const MarketResult<CandleBatch>& c) mutable {
-                                if (!c.ok())
-                                    return failed(*c.error);
-                                ask.atMs = c.value->asOf;
-                                fetchIndicatorBatches(sendIndicators, ask, attempt.signal(),
-                                                      [this, alive, attempt, generation, batch = *c.value,
-                                                       failed](const MarketResult<std::vector<IndicatorBatch>>& i) {
-                                                          if (alive.expired())
-                                                              return;
-                                                          if (!i.ok())
-                                                              return failed(*i.error);
-                                                          finishCurrent(attempt, generation, batch, *i.value);
-                                                      });
-                            });
-            return;
-        }
-        // A replay asks the candles and the indicators of the replayed minute at the same time.
-        struct Join {
-            std::optional<CandleBatch> candles;
-            std::optional<std::vector<IndicatorBatch>> batches;
-            bool failed = false;
-        };
-        auto join = std::make_shared<Join>();
-        auto complete = [this, alive, attempt, generation, ask, sendIndicators, failed, join]() {
-            if (alive.expired() || join->failed || !join->candles || !join->batches)
-                return;
-            const qint64 asOf = join->candles->asOf;
-            const bool agree = std::all_of(join->batches->begin(), join->batches->end(),
+    // What the steps found, for the store built at the end.
+    struct Window {
+        std::optional<CandleBatch> candles;
+        std::optional<std::vector<IndicatorBatch>> batches;
+    };
+    const auto window = std::make_shared<Window>();
+
+    const Steps::Step fetchWindowCandles = [this, attempt, candles, window](const Steps::Done& done) {
+        fetchCandlesVia(attempt, candles, ArchivePurpose::Replay, [window, done](const MarketResult<CandleBatch>& c) {
+            if (!c.ok())
+                return done(c.error);
+            window->candles = *c.value;
+            done();
+        });
+    };
+    // The indicators as of `atMs`, or as of the candles' own minute without one.
+    const auto fetchIndicatorsAt = [attempt, ask, sendIndicators, window](std::optional<qint64> atMs) {
+        return Steps::Step([attempt, ask, sendIndicators, window, atMs](const Steps::Done& done) {
+            IndicatorAsk at = ask;
+            at.atMs = atMs ? *atMs : window->candles->asOf;
+            fetchIndicatorBatches(sendIndicators, at, attempt.signal(),
+                                  [window, done](const MarketResult<std::vector<IndicatorBatch>>& i) {
+                                      if (!i.ok())
+                                          return done(i.error);
+                                      window->batches = *i.value;
+                                      done();
+                                  });
+        });
+    };
+
+    Steps::Step load;
+    if (!args.replayAt) {
+        load = Steps::sequence({fetchWindowCandles, fetchIndicatorsAt(std::nullopt)});
+    } else {
+        // A replay asks the candles and the indicators of the replayed minute at the same time;
+        // indicators of another minute than the candles' are asked again for the candles' one.
+        const Steps::Step matchCandlesMinute = [fetchIndicatorsAt, window](const Steps::Done& done) {
+            const qint64 asOf = window->candles->asOf;
+            const bool agree = std::all_of(window->batches->begin(), window->batches->end(),
                                            [asOf](const IndicatorBatch& b) { return b.asOf == asOf; });
             if (agree)
-                return finishCurrent(attempt, generation, *join->candles, *join->batches);
-            IndicatorAsk again = ask;
-            again.atMs = asOf;
-            fetchIndicatorBatches(
-                sendIndicators, again, attempt.signal(),
-                [this, alive, attempt, generation, join, failed](const MarketResult<std::vector<IndicatorBatch>>& i) {
-                    if (alive.expired())
-                        return;
-                    if (!i.ok())
-                        return failed(*i.error);
-                    finishCurrent(attempt, generation, *join->candles, *i.value);
-                });
+                return done();
+            fetchIndicatorsAt(asOf)(done);
         };
-        fetchCandlesVia(attempt, candles, ArchivePurpose::Replay,
-                        [join, complete, failed](const MarketResult<CandleBatch>& c) {
-                            if (join->failed)
-                                return;
-                            if (!c.ok()) {
-                                join->failed = true;
-                                return failed(*c.error);
-                            }
-                            join->candles = *c.value;
-                            complete();
-                        });
-        IndicatorAsk replayAsk = ask;
-        replayAsk.atMs = periodStartMs(TimeFrame::M1, *args.replayAt) + 59999;
-        fetchIndicatorBatches(sendIndicators, replayAsk, attempt.signal(),
-                              [join, complete, failed](const MarketResult<std::vector<IndicatorBatch>>& i) {
-                                  if (join->failed)
-                                      return;
-                                  if (!i.ok()) {
-                                      join->failed = true;
-                                      return failed(*i.error);
-                                  }
-                                  join->batches = *i.value;
-                                  complete();
-                              });
-    };
-    if (archive && !args.playFuture) {
-        // Scrubbing the timeline must not start an archive load for every position.
-        const core::TimerId timer = m_timers.once(kArchiveScrubDelayMs, start);
-        attempt.signal().onAbort([this, alive, timer] {
-            if (!alive.expired())
-                m_timers.cancel(timer);
-        });
-        return;
+        const qint64 replayMinuteEndMs = periodStartMs(TimeFrame::M1, *args.replayAt) + 59999;
+        load = Steps::sequence(
+            {Steps::parallel({fetchWindowCandles, fetchIndicatorsAt(replayMinuteEndMs)}), matchCandlesMinute});
     }
-    start();
+    // Scrubbing the timeline must not start an archive load for every position.
+    if (archive && !args.playFuture)
+        load = Steps::sequence({Steps::delay(m_timers, kArchiveScrubDelayMs), load});
+
+    const Steps::Cancel cancel =
+        m_currentSteps.run(load, [this, attempt, generation, window](const Steps::Error& error) {
+            if (error)
+                return currentFailed(attempt, generation, *error);
+            finishCurrent(attempt, generation, *window->candles, *window->batches);
+        });
+    attempt.signal().onAbort(cancel);
 }
 
 void ChartLoader::currentFailed(const ChainAttempt& attempt, int generation, const net::RequestError& error)

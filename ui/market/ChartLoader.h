@@ -3,6 +3,7 @@
 // indicators, extra codes, older pages and their fills, and older days from the archive, all as
 // keyed chains on one RetryQueue. Reports a LoaderState after every change.
 
+#include "ui/core/AsyncSteps.h"
 #include "ui/market/ArchiveLoads.h"
 #include "ui/market/LoaderTypes.h"
 #include "ui/market/RetryQueue.h"
@@ -90,6 +91,7 @@ private:
     bool m_reportDue = false;
     ArchiveLoads m_archive;
     RetryQueue m_queue;
+    core::AsyncSteps<net::RequestError> m_currentSteps; // the window's requests of each attempt
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -26,20 +26,25 @@ QJsonValue archiveFlag(bool archive)
 // Runs a GET and converts a successful answer with `convert` (nothing means unreadable).
 template <typename T, typename Convert>
 void fetch(net::ServiceClient& client, const QString& path, net::Query query, net::AbortSignal signal,
-           const QString& what, Convert convert, MarketCallback<T> done)
+           const QString& what, Convert convert, MarketCallback<T> done,
+           std::optional<net::PauseWait> waitOutPause = std::nullopt)
 {
-    client.get(path, std::move(query), std::move(signal),
-               [convert = std::move(convert), done = std::move(done), what](const net::RequestResult& result) {
-                   MarketResult<T> outcome;
-                   if (!result.ok()) {
-                       outcome.error = result.error;
-                   } else if (auto value = convert(result.value)) {
-                       outcome.value = std::move(*value);
-                   } else {
-                       outcome.error = net::RequestError::badBody(QStringLiteral("unreadable %1 answer").arg(what));
-                   }
-                   done(outcome);
-               });
+    net::RequestOptions options;
+    options.query = std::move(query);
+    options.signal = std::move(signal);
+    options.waitOutPause = std::move(waitOutPause);
+    client.request("GET", path, std::move(options),
+                   [convert = std::move(convert), done = std::move(done), what](const net::RequestResult& result) {
+                       MarketResult<T> outcome;
+                       if (!result.ok()) {
+                           outcome.error = result.error;
+                       } else if (auto value = convert(result.value)) {
+                           outcome.value = std::move(*value);
+                       } else {
+                           outcome.error = net::RequestError::badBody(QStringLiteral("unreadable %1 answer").arg(what));
+                       }
+                       done(outcome);
+                   });
 }
 
 } // namespace
@@ -113,6 +118,22 @@ void fetchIndicatorCatalog(net::ServiceClient& client, net::AbortSignal signal,
     fetch<std::vector<IndicatorDefinition>>(client, QStringLiteral("/indicators/catalog"), {}, std::move(signal),
                                             QStringLiteral("indicator catalog"), indicatorCatalogFromJson,
                                             std::move(done));
+}
+
+void fetchInstruments(net::ServiceClient& client, net::AbortSignal signal, net::PauseWait waitOutPause,
+                      MarketCallback<std::vector<Instrument>> done)
+{
+    fetch<std::vector<Instrument>>(client, QStringLiteral("/instruments"), {}, std::move(signal),
+                                   QStringLiteral("instruments"), instrumentsFromJson, std::move(done),
+                                   std::move(waitOutPause));
+}
+
+void fetchIndicatorCatalog(net::ServiceClient& client, net::AbortSignal signal, net::PauseWait waitOutPause,
+                           MarketCallback<std::vector<IndicatorDefinition>> done)
+{
+    fetch<std::vector<IndicatorDefinition>>(client, QStringLiteral("/indicators/catalog"), {}, std::move(signal),
+                                            QStringLiteral("indicator catalog"), indicatorCatalogFromJson,
+                                            std::move(done), std::move(waitOutPause));
 }
 
 void fetchCandles(net::ServiceClient& client, const CandlesRequest& request, net::AbortSignal signal,

@@ -65,6 +65,11 @@ void fetchInstruments(net::ServiceClient& client, net::AbortSignal signal,
                       MarketCallback<std::vector<Instrument>> done);
 void fetchIndicatorCatalog(net::ServiceClient& client, net::AbortSignal signal,
                            MarketCallback<std::vector<IndicatorDefinition>> done);
+// The same, held by a rate-limit pause until it ends instead of failing.
+void fetchInstruments(net::ServiceClient& client, net::AbortSignal signal, net::PauseWait waitOutPause,
+                      MarketCallback<std::vector<Instrument>> done);
+void fetchIndicatorCatalog(net::ServiceClient& client, net::AbortSignal signal, net::PauseWait waitOutPause,
+                           MarketCallback<std::vector<IndicatorDefinition>> done);
 void fetchCandles(net::ServiceClient& client, const CandlesRequest& request, net::AbortSignal signal,
                   MarketCallback<CandleBatch> done);
 void fetchLiveMinute(net::ServiceClient& client, const QString& instrument, net::AbortSignal signal,

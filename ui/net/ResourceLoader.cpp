@@ -20,9 +20,6 @@ void ResourceLoader::cancelPending()
     if (m_inFlight)
         m_inFlight->abort();
     m_inFlight.reset();
-    if (m_cancelResume)
-        m_cancelResume();
-    m_cancelResume = {};
 }
 
 void ResourceLoader::setRequest(const QString& path, const Query& query)
@@ -52,7 +49,20 @@ void ResourceLoader::reload()
     m_loading = true;
     m_inFlight.emplace();
     emit changed();
-    m_client.get(m_path, m_query, m_inFlight->signal(), [this](const RequestResult& result) {
+    RequestOptions options;
+    options.query = m_query;
+    options.signal = m_inFlight->signal();
+    // The page shows the pause's 429 while it lasts; the load goes again by itself at its end.
+    options.waitOutPause = PauseWait{[this](const RequestError& error) {
+                                         m_loading = false;
+                                         m_error = error;
+                                         emit changed();
+                                     },
+                                     [this] {
+                                         m_loading = true;
+                                         emit changed();
+                                     }};
+    m_client.request("GET", m_path, std::move(options), [this](const RequestResult& result) {
         m_inFlight.reset();
         m_loading = false;
         if (result.ok()) {
@@ -60,11 +70,6 @@ void ResourceLoader::reload()
             m_error.reset();
         } else {
             m_error = result.error;
-            if (isRateLimited(*m_error) && m_client.gate().blocked())
-                m_cancelResume = m_client.gate().whenOpen([this] {
-                    m_cancelResume = {};
-                    reload();
-                });
         }
         emit changed();
     });

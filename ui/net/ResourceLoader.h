@@ -5,7 +5,6 @@
 
 #include "ui/net/AbortSignal.h"
 #include "ui/net/ApiError.h"
-#include "ui/net/RateLimitGate.h"
 #include "ui/net/RequestOptions.h"
 
 #include <QJsonValue>
@@ -48,8 +47,7 @@ private:
     QJsonValue m_data = QJsonValue::Undefined;
     std::optional<RequestError> m_error;
     bool m_loading = false;
-    std::optional<AbortController> m_inFlight;
-    RateLimitGate::CancelFn m_cancelResume;
+    std::optional<AbortController> m_inFlight; // also while the rate-limit pause holds the load
 };
 
 } // namespace talvo::net

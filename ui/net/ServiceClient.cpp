@@ -72,6 +72,8 @@ struct ServiceClient::Call {
     QString path;
     RequestOptions options;
     RequestCallback done;
+    RateLimitGate::CancelFn cancelWait; // while held behind the pause
+    bool watchingAbort = false;
 
     // Answers the caller, unless it gave no callback or has aborted meanwhile.
     void answer(const RequestResult& result) const
@@ -135,47 +137,118 @@ ServiceClient::ServiceClient(ServiceClientDeps deps, QObject* parent)
 ServiceClient::~ServiceClient()
 {
     *m_alive = false;
+    for (const auto& call : m_held) {
+        if (call->cancelWait)
+            call->cancelWait();
+    }
 }
 
 void ServiceClient::get(const QString& path, Query query, AbortSignal signal, RequestCallback done)
 {
-    request("GET", path, RequestOptions{std::move(query), std::nullopt, std::move(signal), false}, std::move(done));
+    request("GET", path, RequestOptions{std::move(query), std::nullopt, std::move(signal), false, std::nullopt},
+            std::move(done));
 }
 
 void ServiceClient::post(const QString& path, std::optional<QJsonValue> body, RequestCallback done)
 {
-    request("POST", path, RequestOptions{{}, std::move(body), {}, false}, std::move(done));
+    request("POST", path, RequestOptions{{}, std::move(body), {}, false, std::nullopt}, std::move(done));
 }
 
 void ServiceClient::patch(const QString& path, std::optional<QJsonValue> body, RequestCallback done)
 {
-    request("PATCH", path, RequestOptions{{}, std::move(body), {}, false}, std::move(done));
+    request("PATCH", path, RequestOptions{{}, std::move(body), {}, false, std::nullopt}, std::move(done));
 }
 
 void ServiceClient::put(const QString& path, std::optional<QJsonValue> body, RequestCallback done)
 {
-    request("PUT", path, RequestOptions{{}, std::move(body), {}, false}, std::move(done));
+    request("PUT", path, RequestOptions{{}, std::move(body), {}, false, std::nullopt}, std::move(done));
 }
 
 void ServiceClient::del(const QString& path, std::optional<QJsonValue> body, RequestCallback done)
 {
-    request("DELETE", path, RequestOptions{{}, std::move(body), {}, false}, std::move(done));
+    request("DELETE", path, RequestOptions{{}, std::move(body), {}, false, std::nullopt}, std::move(done));
 }
 
 void ServiceClient::request(const QByteArray& method, const QString& path, RequestOptions options, RequestCallback done)
 {
-    auto call = std::make_shared<Call>(Call{method, path, std::move(options), std::move(done)});
-    if (!isSignInPath(path) && m_deps.gate.blocked()) {
+    dispatch(std::make_shared<Call>(Call{method, path, std::move(options), std::move(done), {}, false}));
+}
+
+void ServiceClient::dispatch(std::shared_ptr<Call> call)
+{
+    if (!isSignInPath(call->path) && m_deps.gate.blocked()) {
         // Answer on a later turn, like every other answer, so callers never re-enter.
         const RequestError refusal = pauseRefusal(m_deps.gate);
         std::weak_ptr<bool> alive = m_alive;
-        m_deps.timers.once(0, [alive, call, refusal] {
+        m_deps.timers.once(0, [this, alive, call, refusal] {
             if (alive.lock())
-                call->answer(RequestResult{QJsonValue::Undefined, refusal});
+                refuse(call, refusal);
         });
         return;
     }
     send(std::move(call), false);
+}
+
+void ServiceClient::refuse(const std::shared_ptr<Call>& call, const RequestError& error)
+{
+    if (call->options.waitOutPause && !isSignInPath(call->path) && m_deps.gate.blocked()) {
+        hold(call, error);
+        return;
+    }
+    call->answer(RequestResult{QJsonValue::Undefined, error});
+}
+
+void ServiceClient::hold(const std::shared_ptr<Call>& call, const RequestError& reason)
+{
+    if (call->options.signal.aborted())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    if (const auto& onHeld = call->options.waitOutPause->onHeld) {
+        onHeld(reason);
+        if (!alive.lock() || call->options.signal.aborted())
+            return;
+    }
+    m_held.insert(call);
+    // Weak: the client owns its held calls, and the gate and the signal only point at them.
+    std::weak_ptr<Call> weak = call;
+    call->cancelWait = m_deps.gate.whenOpen([this, alive, weak] {
+        if (!alive.lock())
+            return;
+        if (const auto held = weak.lock())
+            resume(held);
+    });
+    if (!call->watchingAbort) {
+        call->watchingAbort = true;
+        call->options.signal.onAbort([this, alive, weak] {
+            if (!alive.lock())
+                return;
+            if (const auto held = weak.lock())
+                release(held);
+        });
+    }
+}
+
+void ServiceClient::release(const std::shared_ptr<Call>& call)
+{
+    if (call->cancelWait)
+        call->cancelWait();
+    call->cancelWait = nullptr;
+    m_held.erase(call);
+}
+
+void ServiceClient::resume(const std::shared_ptr<Call>& call)
+{
+    call->cancelWait = nullptr;
+    m_held.erase(call);
+    if (call->options.signal.aborted())
+        return;
+    if (const auto& onResent = call->options.waitOutPause->onResent) {
+        std::weak_ptr<bool> alive = m_alive;
+        onResent();
+        if (!alive.lock() || call->options.signal.aborted())
+            return;
+    }
+    dispatch(call);
 }
 
 HttpRequest ServiceClient::buildRequest(const Call& call) const
@@ -229,9 +302,7 @@ void ServiceClient::onAnswer(std::shared_ptr<Call> call, bool afterRenewal, cons
             if (!alive.lock() || call->options.signal.aborted())
                 return;
             switch (outcome.kind) {
-            case RefreshOutcome::Kind::Limited:
-                call->answer(RequestResult{QJsonValue::Undefined, pauseRefusal(m_deps.gate)});
-                return;
+            case RefreshOutcome::Kind::Limited: refuse(call, pauseRefusal(m_deps.gate)); return;
             case RefreshOutcome::Kind::Offline:
                 call->answer(RequestResult{QJsonValue::Undefined, outcome.error});
                 return;
@@ -253,8 +324,11 @@ void ServiceClient::finishWithAnswer(const std::shared_ptr<Call>& call, const Ht
 {
     if (answer.status < 200 || answer.status > 299) {
         ApiError error = apiErrorFromAnswer(answer);
-        if (error.status == 429 && !isSignInPath(call->path))
+        if (error.status == 429 && !isSignInPath(call->path)) {
             m_deps.gate.close(error.retryAfterS.value_or(5));
+            refuse(call, RequestError::fromApi(std::move(error)));
+            return;
+        }
         if (error.status == 500 && error.message == QStringLiteral("market unavailable"))
             m_marketOutage.unavailable();
         call->answer(RequestResult{QJsonValue::Undefined, RequestError::fromApi(std::move(error))});

@@ -1,6 +1,7 @@
 #pragma once
 // The one request pipeline to the service: endpoint, credentials, renewal on 401, the
-// rate-limit pause, error records and the process-wide events. Callers never talk HTTP.
+// rate-limit pause (failing at once, or waited out for callers that ask), error records and the
+// process-wide events. Callers never talk HTTP.
 
 #include "ui/net/ApiError.h"
 #include "ui/net/BuildKind.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace talvo::core {
@@ -59,6 +61,9 @@ public:
     explicit ServiceClient(ServiceClientDeps deps, QObject* parent = nullptr);
     ~ServiceClient() override;
 
+    // Sends one request; `done` gets its outcome on a later turn of the event loop, unless the
+    // request was aborted. With `options.waitOutPause` the rate-limit pause holds the request
+    // instead of failing it.
     void request(const QByteArray& method, const QString& path, RequestOptions options, RequestCallback done);
 
     void get(const QString& path, Query query, AbortSignal signal, RequestCallback done);
@@ -76,13 +81,22 @@ public:
     QString baseUrl() const { return m_deps.baseUrl; }
     BuildKind build() const { return m_deps.build; }
     Credentials& credentials() { return m_credentials; }
+    // The pause itself, for units that schedule around it; a request that should wait it out
+    // asks with RequestOptions::waitOutPause instead.
     RateLimitGate& gate() { return m_deps.gate; }
     core::AppEvents& events() { return m_deps.events; }
     core::Timers& timers() { return m_deps.timers; }
 
 private:
     struct Call;
+    // Sends the call, or refuses it (or holds it) while the pause is on.
+    void dispatch(std::shared_ptr<Call> call);
     void send(std::shared_ptr<Call> call, bool afterRenewal);
+    // Fails the call with a 429, or holds it until the pause ends when it asked to wait.
+    void refuse(const std::shared_ptr<Call>& call, const RequestError& error);
+    void hold(const std::shared_ptr<Call>& call, const RequestError& reason);
+    void resume(const std::shared_ptr<Call>& call);
+    void release(const std::shared_ptr<Call>& call);
     void onAnswer(std::shared_ptr<Call> call, bool afterRenewal, const HttpAnswer& answer);
     void finishWithAnswer(const std::shared_ptr<Call>& call, const HttpAnswer& answer);
     void captureTokens(const QString& path, const QJsonValue& value);
@@ -96,6 +110,7 @@ private:
     MarketOutageTracker m_marketOutage;
     std::vector<std::function<void(const RefreshOutcome&)>> m_refreshWaiters;
     bool m_refreshing = false;
+    std::set<std::shared_ptr<Call>> m_held; // calls waiting for the pause to end
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -18,8 +18,7 @@ Session::Session(ServiceClient& client, TokenRenewal& renewal, QObject* parent)
 Session::~Session()
 {
     *m_alive = false;
-    for (const auto& cancel : m_waits)
-        cancel();
+    m_loads.abort();
 }
 
 void Session::start()
@@ -41,7 +40,7 @@ void Session::reload(UserCallback done)
 void Session::load(UserCallback done)
 {
     std::weak_ptr<bool> alive = m_alive;
-    m_client.get(QStringLiteral("/me"), {}, {}, [this, alive, done](const RequestResult& result) {
+    const auto answered = [this, alive, done](const RequestResult& result) {
         if (!alive.lock())
             return;
         if (result.ok()) {
@@ -59,17 +58,17 @@ void Session::load(UserCallback done)
         }
         const std::optional<RequestError> error =
             result.ok() ? std::optional(RequestError::badBody(QStringLiteral("unreadable /me answer"))) : result.error;
-        if (isRateLimited(*error) && m_client.gate().blocked()) {
-            m_waits.push_back(m_client.gate().whenOpen([this, done] { load(done); }));
-            return;
-        }
         if (!error->isApi() || error->api.status == 401 || error->api.status == 403)
             m_me.reset();
         m_loading = false;
         emit changed();
         if (done)
             done(std::nullopt);
-    });
+    };
+    RequestOptions options;
+    options.signal = m_loads.signal();
+    options.waitOutPause = PauseWait{}; // the load repeats after a pause; `loading` stays as it was meanwhile
+    m_client.request("GET", QStringLiteral("/me"), std::move(options), answered);
 }
 
 void Session::forgetLocally()

@@ -2,9 +2,9 @@
 // Who is signed in: loads /me (waiting out a rate-limit pause), keeps the token renewal fed,
 // signs out, and follows the renewed and unauthenticated events.
 
+#include "ui/net/AbortSignal.h"
 #include "ui/net/ApiError.h"
 #include "ui/net/CurrentUser.h"
-#include "ui/net/RateLimitGate.h"
 
 #include <QObject>
 
@@ -54,7 +54,7 @@ private:
     bool m_loading = true;
     bool m_expired = false;
     bool m_started = false;
-    std::vector<RateLimitGate::CancelFn> m_waits;
+    AbortController m_loads; // aborted when the session goes: loads of /me never call back then
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

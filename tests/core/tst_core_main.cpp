@@ -1,0 +1,14 @@
+// Runs the core services' suites in one executable.
+
+#include <QCoreApplication>
+
+int runCoreTests(int argc, char** argv);
+int runAsyncStepsTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = runCoreTests(argc, argv);
+    failures += runAsyncStepsTests(argc, argv);
+    return failures;
+}
