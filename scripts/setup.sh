@@ -40,8 +40,10 @@ talvo_setup() {
         sanitize=ON
         TALVO_BUILD_DIR="$root/build-sanitize"
     fi
-    # A configure error (a missing source among them) stops here; warnings are errors.
+    # A configure error (a missing source among them) stops here; warnings are errors. Line tables
+    # are all the debug information tests and sanitizer reports need, and a third of a build less.
     if ! cmake -S "$root" -B "$TALVO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
         -DTALVO_ALLOWED_ORIGINS= -DTALVO_SANITIZE=$sanitize -DTALVO_WERROR=ON >/dev/null; then
         echo "The build is misconfigured (see above)." >&2
         return 1
