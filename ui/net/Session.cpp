@@ -1,6 +1,7 @@
 #include "ui/net/Session.h"
 
 #include "ui/core/AppEvents.h"
+#include "ui/net/HttpStatus.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/TokenRenewal.h"
 
@@ -63,7 +64,7 @@ void Session::load(UserCallback done)
             m_waits.push_back(m_client.gate().whenOpen([this, done] { load(done); }));
             return;
         }
-        if (!error->isApi() || error->api.status == 401 || error->api.status == 403)
+        if (!error->isApi() || error->api.status == http::kUnauthorized || error->api.status == http::kForbidden)
             m_me.reset();
         m_loading = false;
         emit changed();
