@@ -7,6 +7,7 @@ int runPipelineTests(int argc, char** argv);
 int runTokenRenewalTests(int argc, char** argv);
 int runErrorTextTests(int argc, char** argv);
 int runSessionTests(int argc, char** argv);
+int runRequestLogTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     failures += runTokenRenewalTests(argc, argv);
     failures += runErrorTextTests(argc, argv);
     failures += runSessionTests(argc, argv);
+    failures += runRequestLogTests(argc, argv);
     return failures;
 }

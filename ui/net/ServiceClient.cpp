@@ -129,6 +129,7 @@ ApiError apiErrorFromAnswer(const HttpAnswer& answer)
 ServiceClient::ServiceClient(ServiceClientDeps deps, QObject* parent)
     : QObject(parent)
     , m_deps(deps)
+    , m_transport(deps.transport, deps.timers, deps.baseUrl)
     , m_credentials(deps.store)
 {
 }
@@ -206,7 +207,7 @@ HttpRequest ServiceClient::buildRequest(const Call& call) const
 void ServiceClient::send(std::shared_ptr<Call> call, bool afterRenewal)
 {
     std::weak_ptr<bool> alive = m_alive;
-    m_deps.transport.send(
+    m_transport.send(
         buildRequest(*call), call->options.signal, [this, alive, call, afterRenewal](const HttpResult& result) {
             if (!alive.lock())
                 return;
@@ -317,7 +318,7 @@ void ServiceClient::refreshToken(std::function<void(const RefreshOutcome&)> done
             QPair<QByteArray, QByteArray>("Authorization", "Bearer " + m_credentials.sessionToken().toUtf8()));
 
     std::weak_ptr<bool> alive = m_alive;
-    m_deps.transport.send(request, AbortSignal(), [this, alive](const HttpResult& result) {
+    m_transport.send(request, AbortSignal(), [this, alive](const HttpResult& result) {
         if (!alive.lock())
             return;
         if (const auto* failure = std::get_if<NetworkFailure>(&result)) {
