@@ -8,6 +8,7 @@ int runTokenRenewalTests(int argc, char** argv);
 int runErrorTextTests(int argc, char** argv);
 int runSessionTests(int argc, char** argv);
 int runPauseWaitTests(int argc, char** argv);
+int runRequestLogTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
     failures += runErrorTextTests(argc, argv);
     failures += runSessionTests(argc, argv);
     failures += runPauseWaitTests(argc, argv);
+    failures += runRequestLogTests(argc, argv);
     return failures;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/i18n/Localisation.h"
 #include "ui/net/ErrorText.h"
+#include "ui/net/HttpStatus.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -93,9 +94,10 @@ QString recoveryCodesFileText(const QStringList& codes)
 
 QString codeErrorText(const net::RequestError& error)
 {
-    if (error.isApi() && error.api.status == 422 && error.api.message.contains(u"wrong", Qt::CaseInsensitive))
+    if (error.isApi() && error.api.status == net::http::kUnprocessable &&
+        error.api.message.contains(u"wrong", Qt::CaseInsensitive))
         return i18n::text(QStringLiteral("auth.incorrectCode"));
-    if (error.isApi() && error.api.status == 401)
+    if (error.isApi() && error.api.status == net::http::kUnauthorized)
         return i18n::text(QStringLiteral("auth.signInTimedOut"));
     return net::errorText(error);
 }
@@ -108,7 +110,7 @@ LinkErrorTexts linkErrorTexts(const net::RequestError& error)
             return {QStringLiteral("auth.linkExpired"), i18n::text(QStringLiteral("auth.linkExpiredText"))};
         if (reason == u"used")
             return {QStringLiteral("auth.linkUsed"), i18n::text(QStringLiteral("auth.linkUsedText"))};
-        if (error.api.status < 500)
+        if (!net::http::isServerError(error.api.status))
             return {QStringLiteral("auth.linkInvalid"), i18n::text(QStringLiteral("auth.linkInvalidText"))};
     }
     return {QStringLiteral("error.generic"), net::errorText(error)};
@@ -117,7 +119,7 @@ LinkErrorTexts linkErrorTexts(const net::RequestError& error)
 net::RequestError missingTokenError()
 {
     net::ApiError api;
-    api.status = 400;
+    api.status = net::http::kBadRequest;
     api.code = QStringLiteral("invalid_request");
     api.message = QStringLiteral("missing token");
     api.details = QJsonObject{{QStringLiteral("reason"), QStringLiteral("unknown")}};

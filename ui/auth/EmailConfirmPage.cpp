@@ -3,6 +3,7 @@
 #include "ui/auth/AuthRules.h"
 #include "ui/auth/LinkErrorView.h"
 #include "ui/frame/FrameServices.h"
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/frame/SignInLinks.h"
 #include "ui/net/ServiceClient.h"
@@ -33,7 +34,7 @@ EmailConfirmPage::EmailConfirmPage(frame::FrameServices& services, const frame::
     auto showError = [this](const net::RequestError& error) {
         QVBoxLayout* errorLayout = resetContent();
         errorLayout->addWidget(new LinkErrorView(
-            error, [this] { this->services().router.navigate(QStringLiteral("/login")); }, this->services().theme,
+            error, [this] { this->services().router.navigate(frame::routes::kLogin); }, this->services().theme,
             errorLayout->parentWidget()));
     };
     if (address.token.isEmpty()) {
@@ -68,7 +69,7 @@ void EmailConfirmPage::showDone()
     QPushButton* signIn = widgets::makeButton(widgets::catalogText(QStringLiteral("common.signIn")),
                                               widgets::ButtonVariant::Primary, content);
     signIn->setObjectName(QStringLiteral("toSignIn"));
-    connect(signIn, &QPushButton::clicked, this, [this] { services().router.navigate(QStringLiteral("/login")); });
+    connect(signIn, &QPushButton::clicked, this, [this] { services().router.navigate(frame::routes::kLogin); });
     layout->addWidget(signIn);
 }
 

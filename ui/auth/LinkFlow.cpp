@@ -2,8 +2,10 @@
 
 #include "ui/auth/AuthRules.h"
 #include "ui/auth/LinkVerifications.h"
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/i18n/Localisation.h"
+#include "ui/net/HttpStatus.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 
@@ -160,7 +162,7 @@ void LinkFlow::submitRecoveryCode(const QString& code)
                                return;
                            m_busy = false;
                            if (!result.ok()) {
-                               m_inputError = result.error->status() == 422
+                               m_inputError = result.error->status() == net::http::kUnprocessable
                                                   ? i18n::text(QStringLiteral("auth.wrongRecovery"))
                                                   : codeErrorText(*result.error);
                                emit changed();
@@ -184,7 +186,7 @@ void LinkFlow::finish()
                 return;
             m_busy = false;
             emit finished();
-            m_deps.router.navigate(QStringLiteral("/chart"), true);
+            m_deps.router.navigate(frame::routes::kChart, true);
         });
     };
     if (!m_firstSetUp) {
@@ -202,7 +204,7 @@ void LinkFlow::finish()
 void LinkFlow::backToSignIn()
 {
     m_deps.client.credentials().forgetPendingToken();
-    m_deps.router.navigate(QStringLiteral("/login"));
+    m_deps.router.navigate(frame::routes::kLogin);
 }
 
 } // namespace talvo::auth

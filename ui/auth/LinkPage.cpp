@@ -6,6 +6,7 @@
 #include "ui/auth/SetUpView.h"
 #include "ui/frame/ExternalLinks.h"
 #include "ui/frame/FrameServices.h"
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/frame/SignInLinks.h"
 #include "ui/i18n/Localisation.h"
@@ -74,7 +75,7 @@ void LinkPage::render()
     case LinkState::Verifying: layout->addWidget(new widgets::Skeleton(3, content)); break;
     case LinkState::Error:
         layout->addWidget(new LinkErrorView(
-            *m_flow->error(), [this] { services().router.navigate(QStringLiteral("/login")); }, services().theme,
+            *m_flow->error(), [this] { services().router.navigate(frame::routes::kLogin); }, services().theme,
             content));
         break;
     case LinkState::Verify: showCodeEntry(); break;

@@ -6,6 +6,7 @@
 #include "ui/frame/ExternalLinks.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/HelpLinks.h"
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/net/ErrorText.h"
@@ -65,7 +66,7 @@ void LoginPage::leaveWhenSignedIn()
     if (!services().session.me() || services().router.current() != m_location)
         return;
     const QString next = m_location.queryValue(QStringLiteral("next"));
-    services().router.navigate(next.startsWith(u'/') ? next : QStringLiteral("/chart"), true);
+    services().router.navigate(next.startsWith(u'/') ? next : QString(frame::routes::kChart), true);
 }
 
 void LoginPage::showForm()
@@ -131,11 +132,11 @@ void LoginPage::showForm()
     links->setObjectName(QStringLiteral("authLinks"));
     connect(links, &QLabel::linkActivated, this, [this](const QString& name) {
         if (name == u"create")
-            services().router.navigate(QStringLiteral("/register"));
+            services().router.navigate(frame::routes::kRegister);
         else if (name == u"signIn")
-            services().router.navigate(QStringLiteral("/login"));
+            services().router.navigate(frame::routes::kLogin);
         else if (name == u"plans")
-            services().router.navigate(QStringLiteral("/pricing"));
+            services().router.navigate(frame::routes::kPricing);
         else if (name == u"help")
             services().links.openExternal(guideUrl(services()));
     });

@@ -78,7 +78,7 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
     m_locked->setTitle(widgets::catalogText(QStringLiteral("chart.notInPlan")));
     m_locked->setText(widgets::catalogText(QStringLiteral("chart.notInPlanText")));
     connect(m_locked, &widgets::LockedBox::comparePlansRequested, this,
-            [this] { m_services.router.navigate(QStringLiteral("/pricing")); });
+            [this] { m_services.router.navigate(frame::routes::kPricing); });
     m_error->setFixedWidth(420);
     m_stack->addWidget(m_loading);
     m_stack->addWidget(widgets::centred(m_empty, this));
@@ -150,7 +150,7 @@ void ChartPage::pick(const QString& canonical, market::TimeFrame tf)
 {
     setReplayMinute(std::nullopt); // a pick goes back to the live chart
     m_services.router.navigate(
-        frame::Location{QStringLiteral("/chart"),
+        frame::Location{frame::routes::kChart,
                         QStringLiteral("i=%1&tf=%2")
                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(canonical)), market::timeFrameText(tf)),
                         {}},

@@ -208,7 +208,7 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     connect(m_panel, &panel::IndicatorPanel::futureBandChanged, this,
             [this](indicators::FutureBand) { m_viewKeeper->bandChanged(); });
     connect(m_panel, &panel::IndicatorPanel::comparePlansRequested, this,
-            [this] { m_services.router.navigate(QStringLiteral("/pricing")); });
+            [this] { m_services.router.navigate(frame::routes::kPricing); });
     connect(m_prefs, &panel::ChartPrefsStore::changed, this, &ChartWorkspace::applyPanelShown);
     applyPanelShown();
 

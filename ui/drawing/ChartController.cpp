@@ -25,6 +25,10 @@ constexpr double kVolumeTopMargin = 0.88;
 constexpr double kBoundedTopMargin = 0.08;
 constexpr double kBoundedBottomMargin = 0.06;
 constexpr double kInitialBarSpacing = 6;
+constexpr double kMinBarSpacing = 0.5;
+constexpr double kMaxBarSpacing = 60;
+// The zoom button's distance from the top and right edges of the plot.
+constexpr int kZoomButtonMarginPx = 6;
 
 QString colorKey(const QColor& color)
 {
@@ -279,8 +283,8 @@ void ChartController::buildChart()
     canvas::TimeScaleOptions timeOptions = canvas_->model().timeScale().options();
     timeOptions.barSpacing = kInitialBarSpacing;
     timeOptions.rightOffset = 0;
-    timeOptions.minBarSpacing = 0.5;
-    timeOptions.maxBarSpacing = 60;
+    timeOptions.minBarSpacing = kMinBarSpacing;
+    timeOptions.maxBarSpacing = kMaxBarSpacing;
     canvas_->model().timeScale().setOptions(timeOptions);
 
     canvas::ChartModel& model = canvas_->model();
@@ -493,7 +497,7 @@ void ChartController::updateZoomButton()
     const canvas::CanvasLayout& layout = canvas_->canvasLayout();
     const QSize size = zoomButton_->sizeHint();
     const int right = layout.plotWidth > 0 ? int(layout.plotWidth) : canvas_->width();
-    zoomButton_->move(std::max(0, right - size.width() - 6), 6);
+    zoomButton_->move(std::max(0, right - size.width() - kZoomButtonMarginPx), kZoomButtonMarginPx);
     zoomButton_->raise();
 }
 

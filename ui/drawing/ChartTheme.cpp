@@ -8,6 +8,8 @@ namespace talvo::drawing {
 
 namespace {
 constexpr double kDefaultBandAlpha = 0.07;
+constexpr int kAxisFontPx = 11;
+constexpr int kPriceAxisMinWidthPx = 78;
 } // namespace
 
 ChartTheme chartThemeOf(const widgets::DesignTokens& tokens, widgets::ThemeName theme)
@@ -56,9 +58,9 @@ canvas::CanvasStyle canvasStyleOf(const ChartTheme& theme)
     style.crosshairLabelText = theme.dark ? QColor(Qt::white) : QColor(Qt::black);
     QFont font(QStringList{QStringLiteral("Geist Mono Variable"), QStringLiteral("Geist Mono")});
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(11);
+    font.setPixelSize(kAxisFontPx);
     style.axisFont = font;
-    style.priceAxisMinWidthPx = 78;
+    style.priceAxisMinWidthPx = kPriceAxisMinWidthPx;
     return style;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/frame/FrameIcons.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/HelpLinks.h"
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/net/ServiceClient.h"
@@ -67,18 +68,17 @@ AvatarMenu::AvatarMenu(FrameServices& services, QWidget* parent)
             m_services.links.openExternal(helpPageUrl(page, locale, m_services.build, m_services.client.baseUrl()));
         };
     };
-    addItem(QStringLiteral("shell.menu.account"), go(QStringLiteral("/account")));
-    addItem(QStringLiteral("shell.menu.subscription"), go(QStringLiteral("/account/subscription")));
-    addItem(QStringLiteral("shell.menu.plans"), go(QStringLiteral("/pricing")));
+    addItem(QStringLiteral("shell.menu.account"), go(routes::kAccount));
+    addItem(QStringLiteral("shell.menu.subscription"), go(routes::kAccountSubscription));
+    addItem(QStringLiteral("shell.menu.plans"), go(routes::kPricing));
     addItem(QStringLiteral("common.help"), help(HelpPage::Guide));
     addItem(QStringLiteral("shell.menu.readingGuide"), help(HelpPage::Signals));
     addItem(
         QStringLiteral("common.signOut"),
         [&services = m_services] {
             // The menu is gone by the time the service answers; the services are not.
-            services.session.signOut([&services](const std::optional<net::RequestError>&) {
-                services.router.navigate(QStringLiteral("/login"));
-            });
+            services.session.signOut(
+                [&services](const std::optional<net::RequestError>&) { services.router.navigate(routes::kLogin); });
         },
         icons::kSignOut);
 }

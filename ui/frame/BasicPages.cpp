@@ -1,6 +1,7 @@
 #include "ui/frame/BasicPages.h"
 
 #include "ui/frame/FrameServices.h"
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/widgets/Buttons.h"
 #include "ui/widgets/LiveText.h"
@@ -23,7 +24,7 @@ NotFoundPage::NotFoundPage(FrameServices& services, QWidget* parent)
     card->setText(widgets::catalogText(QStringLiteral("notFound.text")));
     card->setAction(
         widgets::catalogText(QStringLiteral("notFound.toChart")),
-        [&services] { services.router.navigate(QStringLiteral("/chart")); }, widgets::ButtonVariant::Primary);
+        [&services] { services.router.navigate(routes::kChart); }, widgets::ButtonVariant::Primary);
     layout->addStretch();
     layout->addWidget(card, 0, Qt::AlignHCenter);
     layout->addStretch();

@@ -1,5 +1,6 @@
 #include "ui/frame/DeepLinkListener.h"
 
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/frame/SignInLinks.h"
 
@@ -63,8 +64,9 @@ void DeepLinkListener::handle(const QStringList& urls)
             continue;
         seenLinks().insert(trimmed);
         if (const std::optional<SignInLink> link = parseSignInLink(trimmed)) {
-            m_router.navigate(
-                QStringLiteral("/auth/link#token=") + QString::fromLatin1(QUrl::toPercentEncoding(link->token)), true);
+            m_router.navigate(routes::kAuthLink + QStringLiteral("#token=") +
+                                  QString::fromLatin1(QUrl::toPercentEncoding(link->token)),
+                              true);
             return;
         }
     }

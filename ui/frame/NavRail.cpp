@@ -3,6 +3,7 @@
 #include "ui/core/LocalStore.h"
 #include "ui/frame/FrameIcons.h"
 #include "ui/frame/FrameServices.h"
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/net/Session.h"
@@ -49,11 +50,11 @@ NavRail::NavRail(FrameServices& services, QWidget* parent)
 
 QList<NavRail::Entry> NavRail::entries() const
 {
-    QList<Entry> list{{"/chart", "nav.chart", icons::kChart},
-                      {"/account", "nav.account", icons::kAccount},
-                      {"/developer", "nav.api", icons::kApi}};
+    QList<Entry> list{{routes::kChart, "nav.chart", icons::kChart},
+                      {routes::kAccount, "nav.account", icons::kAccount},
+                      {routes::kDeveloper, "nav.api", icons::kApi}};
     if (m_services.session.me() && m_services.session.me()->isAdmin())
-        list.append({"/admin", "nav.admin", icons::kAdmin});
+        list.append({routes::kAdmin, "nav.admin", icons::kAdmin});
     return list;
 }
 

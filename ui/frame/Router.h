@@ -3,6 +3,7 @@
 // replace. Pages and the shell call navigate(); the frame follows `changed`.
 
 #include "ui/frame/Location.h"
+#include "ui/frame/RoutePaths.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "ui/frame/Routes.h"
 
+#include "ui/frame/RoutePaths.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -16,18 +18,18 @@ struct Route {
 const std::vector<Route>& routeTable()
 {
     static const std::vector<Route> table{
-        {"/login", "login", Guard::None},
-        {"/register", "register", Guard::None},
-        {"/auth/link", "authLink", Guard::None},
-        {"/auth/email", "authEmail", Guard::None},
-        {"/pricing", "pricing", Guard::None},
-        {"/chart", "chart", Guard::Session},
-        {"/account", "account", Guard::Session},
-        {"/account/:tab", "account", Guard::Session},
-        {"/developer", "developer", Guard::Session},
-        {"/admin", "admin", Guard::Session},
-        {"/admin/:section", "admin", Guard::Session},
-        {"/admin/:section/:id", "admin", Guard::Session},
+        {routes::kLogin, "login", Guard::None},
+        {routes::kRegister, "register", Guard::None},
+        {routes::kAuthLink, "authLink", Guard::None},
+        {routes::kAuthEmail, "authEmail", Guard::None},
+        {routes::kPricing, "pricing", Guard::None},
+        {routes::kChart, "chart", Guard::Session},
+        {routes::kAccount, "account", Guard::Session},
+        {routes::kAccountTab, "account", Guard::Session},
+        {routes::kDeveloper, "developer", Guard::Session},
+        {routes::kAdmin, "admin", Guard::Session},
+        {routes::kAdminSection, "admin", Guard::Session},
+        {routes::kAdminItem, "admin", Guard::Session},
     };
     return table;
 }
@@ -67,7 +69,7 @@ const QStringList& adminSections()
 Location loginFor(const Location& requested)
 {
     Location pathAndQuery{requested.path, requested.query, {}};
-    return Location{QStringLiteral("/login"),
+    return Location{routes::kLogin,
                     QStringLiteral("next=") + QString::fromLatin1(QUrl::toPercentEncoding(pathAndQuery.toString())),
                     {}};
 }
@@ -78,7 +80,7 @@ RouteMatch resolveRoute(const Location& location, const SessionView& session)
     if (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     if (path == u"/")
-        return redirect(Location{QStringLiteral("/chart"), {}, {}});
+        return redirect(Location{routes::kChart, {}, {}});
 
     for (const Route& route : routeTable()) {
         QHash<QString, QString> params;
@@ -97,10 +99,10 @@ RouteMatch resolveRoute(const Location& location, const SessionView& session)
             return redirect(loginFor(location));
         if (route.name == u"admin") {
             if (!session.admin)
-                return redirect(Location{QStringLiteral("/chart"), {}, {}});
+                return redirect(Location{routes::kChart, {}, {}});
             const QString section = params.value(QStringLiteral("section"));
             if (!adminSections().contains(section))
-                return redirect(Location{QStringLiteral("/admin/") + adminSections().first(), {}, {}});
+                return redirect(Location{QString(routes::kAdmin) + u'/' + adminSections().first(), {}, {}});
         }
         match.shell = true;
         return match;

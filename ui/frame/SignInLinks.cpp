@@ -1,9 +1,11 @@
 #include "ui/frame/SignInLinks.h"
 
+#include "ui/frame/FrameLog.h"
+#include "ui/frame/RoutePaths.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QtDebug>
 
 namespace talvo::frame {
 
@@ -25,7 +27,7 @@ std::optional<SignInLink> parseSignInLink(const QString& text)
     route.replace(slashes, QStringLiteral("/"));
     if (route.size() > 1 && route.endsWith(u'/'))
         route.chop(1);
-    if (route != u"/auth/link")
+    if (route != routes::kAuthLink)
         return std::nullopt;
     const QUrlQuery fragment(url.fragment(QUrl::FullyEncoded));
     const QUrlQuery query(url.query(QUrl::FullyEncoded));
@@ -52,8 +54,9 @@ void warnAboutQueryToken()
     if (warned)
         return;
     warned = true;
-    qWarning().noquote() << "TALVO: this e-mail link carries its token in the query (?token=…), the form of the "
-                            "links sent before the change to the fragment (#token=…); it is still accepted for now.";
+    qCWarning(lcFrame).noquote()
+        << "TALVO: this e-mail link carries its token in the query (?token=…), the form of the "
+           "links sent before the change to the fragment (#token=…); it is still accepted for now.";
 }
 
 } // namespace talvo::frame

@@ -4,6 +4,7 @@
 #include "ui/frame/Brand.h"
 #include "ui/frame/FrameIcons.h"
 #include "ui/frame/FrameServices.h"
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/frame/Routes.h"
 #include "ui/i18n/Localisation.h"
@@ -51,7 +52,7 @@ TopBar::TopBar(FrameServices& services, QWidget* parent)
     m_avatar->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_avatar);
 
-    connect(m_brand, &Brand::clicked, this, [this] { m_services.router.navigate(QStringLiteral("/chart")); });
+    connect(m_brand, &Brand::clicked, this, [this] { m_services.router.navigate(routes::kChart); });
     connect(m_themeButton, &QToolButton::clicked, this, [this] { m_services.theme.toggle(); });
     connect(m_avatar, &QToolButton::clicked, this, &TopBar::openMenu);
     widgets::onLocaleChange(this, [this] { refresh(); });

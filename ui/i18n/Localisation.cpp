@@ -1,6 +1,7 @@
 #include "ui/i18n/Localisation.h"
 
 #include "ui/core/LocalStore.h"
+#include "ui/i18n/I18nLog.h"
 
 #include <QLocale>
 
@@ -12,7 +13,7 @@ MessageCatalog embeddedCatalog(const QString& locale)
     QString error;
     MessageCatalog catalog = MessageCatalog::fromFile(QStringLiteral(":/i18n/%1.json").arg(locale), &error);
     if (!error.isEmpty())
-        qWarning("The %s message catalog is unusable: %s", qPrintable(locale), qPrintable(error));
+        qCWarning(lcI18n, "The %s message catalog is unusable: %s", qPrintable(locale), qPrintable(error));
     return catalog;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/indicators/ChartSettingsStore.h"
 
 #include "ui/core/LocalStore.h"
+#include "ui/net/HttpStatus.h"
 #include "ui/net/ServiceClient.h"
 
 #include <QJsonArray>
@@ -17,7 +18,8 @@ const QString kCollectionPath = QStringLiteral("/me/chart-settings");
 
 bool isVersionConflict(const net::RequestError& error)
 {
-    return error.isApi() && error.api.status == 409 && error.api.code == QStringLiteral("version_conflict");
+    return error.isApi() && error.api.status == net::http::kConflict &&
+           error.api.code == QStringLiteral("version_conflict");
 }
 
 int versionFrom(const QJsonValue& value)

@@ -1,6 +1,7 @@
 #include "ui/indicators/ColourStores.h"
 
 #include "ui/core/LocalStore.h"
+#include "ui/net/HttpStatus.h"
 #include "ui/net/ServiceClient.h"
 
 #include <QJsonDocument>
@@ -11,7 +12,8 @@ namespace {
 
 bool isVersionConflict(const net::RequestError& error)
 {
-    return error.isApi() && error.api.status == 409 && error.api.code == QStringLiteral("version_conflict");
+    return error.isApi() && error.api.status == net::http::kConflict &&
+           error.api.code == QStringLiteral("version_conflict");
 }
 
 int versionOf(const QJsonValue& value)

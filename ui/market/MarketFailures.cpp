@@ -1,6 +1,8 @@
 #include "ui/market/MarketFailures.h"
 
 #include "ui/market/JsonRead.h"
+#include "ui/net/Features.h"
+#include "ui/net/HttpStatus.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -25,7 +27,7 @@ std::optional<qint64> detailMs(const QJsonObject& details, const char* key)
 
 std::optional<ArchiveLoading> archiveLoadingOf(const net::RequestError& error)
 {
-    if (!isApiFailure(error, 409, "archive_loading"))
+    if (!isApiFailure(error, net::http::kConflict, "archive_loading"))
         return std::nullopt;
     const QJsonObject details = error.api.details.toObject();
     ArchiveLoading loading;
@@ -39,7 +41,7 @@ std::optional<ArchiveLoading> archiveLoadingOf(const net::RequestError& error)
 
 std::optional<ArchiveTooLarge> archiveTooLargeOf(const net::RequestError& error)
 {
-    if (!isApiFailure(error, 422, "archive_range_too_large"))
+    if (!isApiFailure(error, net::http::kUnprocessable, "archive_range_too_large"))
         return std::nullopt;
     const QJsonObject details = error.api.details.toObject();
     ArchiveTooLarge tooLarge;
@@ -53,7 +55,7 @@ std::optional<ArchiveTooLarge> archiveTooLargeOf(const net::RequestError& error)
 
 std::optional<qint64> pointsAskedOf(const net::RequestError& error)
 {
-    if (!error.isApi() || error.api.status != 422)
+    if (!error.isApi() || error.api.status != net::http::kUnprocessable)
         return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral("^(\\d+) points asked"));
     const auto match = pattern.match(error.api.message);
@@ -66,12 +68,12 @@ std::optional<qint64> pointsAskedOf(const net::RequestError& error)
 
 std::optional<ForwardLock> forwardLockOf(const net::RequestError& error)
 {
-    if (!error.isApi() || error.api.status != 403)
+    if (!error.isApi() || error.api.status != net::http::kForbidden)
         return std::nullopt;
     const QJsonValue feature = error.api.details.toObject().value(QLatin1String("feature"));
-    if (feature == QLatin1String("forward"))
+    if (feature == net::features::kForward)
         return ForwardLock::Forward;
-    if (feature == QLatin1String("forward_analysis"))
+    if (feature == net::features::kForwardAnalysis)
         return ForwardLock::ForwardAnalysis;
     return std::nullopt;
 }

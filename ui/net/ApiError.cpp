@@ -1,25 +1,25 @@
 #include "ui/net/ApiError.h"
 
+#include "ui/net/HttpStatus.h"
 #include "ui/net/HttpTransport.h"
 
 namespace talvo::net {
 
 bool isRateLimited(const RequestError& error)
 {
-    return error.isApi() && error.api.status == 429;
+    return error.isApi() && error.api.status == http::kTooManyRequests;
 }
 
 bool isForbidden(const RequestError& error)
 {
-    return error.isApi() && error.api.status == 403;
+    return error.isApi() && error.api.status == http::kForbidden;
 }
 
 bool isTransient(const RequestError& error)
 {
     if (error.isNetwork())
         return true;
-    const int status = error.status();
-    return error.isApi() && (status == 502 || status == 503 || status == 504);
+    return error.isApi() && http::isGatewayFailure(error.status());
 }
 
 bool isOfflineLike(const RequestError& error, bool online)

@@ -2,6 +2,8 @@
 // Two small memories of the pipeline: whether the connection was lost (so the next real
 // answer counts as a comeback) and whether the market said it was unavailable.
 
+#include "ui/net/HttpStatus.h"
+
 namespace talvo::net {
 
 class ReconnectTracker final {
@@ -10,7 +12,7 @@ public:
     // Returns true when this answer ends a loss of connection.
     bool answered(int status)
     {
-        if (status == 502 || status == 503 || status == 504) {
+        if (http::isGatewayFailure(status)) {
             m_lost = true;
             return false;
         }

@@ -1,6 +1,8 @@
 #pragma once
 // The signed-in user as the service describes it in GET /me, with the plan's access flags.
 
+#include "ui/net/Features.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
@@ -25,7 +27,7 @@ struct CurrentUser final {
     std::optional<double> tokenAgeS;
 
     bool isAdmin() const { return role == QStringLiteral("admin"); }
-    // A feature is granted when its list of scopes is not empty.
+    // A feature (a name of Features.h) is granted when its list of scopes is not empty.
     bool hasFeature(const QString& feature) const { return !features.value(feature).isEmpty(); }
     QStringList scopes(const QString& feature) const { return features.value(feature); }
     // The id as text, for keys and comparisons.

@@ -1,6 +1,7 @@
 #include "ui/net/ErrorText.h"
 
 #include "ui/i18n/Localisation.h"
+#include "ui/net/HttpStatus.h"
 #include "ui/net/ServerErrorTable.h"
 
 #include <QHash>
@@ -50,7 +51,7 @@ QString messageText(const QString& text)
 QString errorText(const RequestError& error)
 {
     if (error.isApi()) {
-        if (error.api.status == 429) {
+        if (error.api.status == http::kTooManyRequests) {
             if (!error.api.retryAfterS)
                 return i18n::text(QStringLiteral("error.tooManySentence"));
             return i18n::text(QStringLiteral("error.tooManyRetryIn"), {{"s", *error.api.retryAfterS}});

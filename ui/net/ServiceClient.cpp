@@ -2,6 +2,7 @@
 
 #include "ui/core/AppEvents.h"
 #include "ui/core/LocalStore.h"
+#include "ui/net/HttpStatus.h"
 #include "ui/net/RateLimitGate.h"
 #include "ui/net/TokenRenewal.h"
 
@@ -58,7 +59,7 @@ std::optional<double> nonNegativeNumber(const QJsonValue& value)
 RequestError pauseRefusal(const RateLimitGate& gate)
 {
     ApiError error;
-    error.status = 429;
+    error.status = http::kTooManyRequests;
     error.code = QStringLiteral("rate_limited");
     error.message = QStringLiteral("too many requests");
     error.retryAfterS = gate.remainingSeconds();
@@ -101,7 +102,7 @@ ApiError apiErrorFromAnswer(const HttpAnswer& answer)
 {
     ApiError error;
     error.status = answer.status;
-    error.code = answer.status == 429 ? QStringLiteral("rate_limited") : QStringLiteral("internal");
+    error.code = answer.status == http::kTooManyRequests ? QStringLiteral("rate_limited") : QStringLiteral("internal");
     error.message = answer.statusText.isEmpty() ? QStringLiteral("HTTP %1").arg(answer.status) : answer.statusText;
 
     bool ok = false;
@@ -130,6 +131,7 @@ ApiError apiErrorFromAnswer(const HttpAnswer& answer)
 ServiceClient::ServiceClient(ServiceClientDeps deps, QObject* parent)
     : QObject(parent)
     , m_deps(deps)
+    , m_transport(deps.transport, deps.timers, deps.baseUrl)
     , m_credentials(deps.store)
 {
 }
@@ -278,7 +280,7 @@ HttpRequest ServiceClient::buildRequest(const Call& call) const
 void ServiceClient::send(std::shared_ptr<Call> call, bool afterRenewal)
 {
     std::weak_ptr<bool> alive = m_alive;
-    m_deps.transport.send(
+    m_transport.send(
         buildRequest(*call), call->options.signal, [this, alive, call, afterRenewal](const HttpResult& result) {
             if (!alive.lock())
                 return;
@@ -296,7 +298,7 @@ void ServiceClient::onAnswer(std::shared_ptr<Call> call, bool afterRenewal, cons
     if (m_reconnect.answered(answer.status))
         emit m_deps.events.reconnected();
 
-    if (answer.status == 401 && !isSignInPath(call->path) && !afterRenewal) {
+    if (answer.status == http::kUnauthorized && !isSignInPath(call->path) && !afterRenewal) {
         std::weak_ptr<bool> alive = m_alive;
         refreshToken([this, alive, call, answer](const RefreshOutcome& outcome) {
             if (!alive.lock() || call->options.signal.aborted())
@@ -315,21 +317,21 @@ void ServiceClient::onAnswer(std::shared_ptr<Call> call, bool afterRenewal, cons
         });
         return;
     }
-    if (answer.status == 401 && !isSignInPath(call->path) && afterRenewal)
+    if (answer.status == http::kUnauthorized && !isSignInPath(call->path) && afterRenewal)
         emit m_deps.events.unauthenticated(false);
     finishWithAnswer(call, answer);
 }
 
 void ServiceClient::finishWithAnswer(const std::shared_ptr<Call>& call, const HttpAnswer& answer)
 {
-    if (answer.status < 200 || answer.status > 299) {
+    if (!http::isSuccess(answer.status)) {
         ApiError error = apiErrorFromAnswer(answer);
-        if (error.status == 429 && !isSignInPath(call->path)) {
+        if (error.status == http::kTooManyRequests && !isSignInPath(call->path)) {
             m_deps.gate.close(error.retryAfterS.value_or(5));
             refuse(call, RequestError::fromApi(std::move(error)));
             return;
         }
-        if (error.status == 500 && error.message == QStringLiteral("market unavailable"))
+        if (error.status == http::kInternalServerError && error.message == QStringLiteral("market unavailable"))
             m_marketOutage.unavailable();
         call->answer(RequestResult{QJsonValue::Undefined, RequestError::fromApi(std::move(error))});
         return;
@@ -390,7 +392,7 @@ void ServiceClient::refreshToken(std::function<void(const RefreshOutcome&)> done
             QPair<QByteArray, QByteArray>("Authorization", "Bearer " + m_credentials.sessionToken().toUtf8()));
 
     std::weak_ptr<bool> alive = m_alive;
-    m_deps.transport.send(request, AbortSignal(), [this, alive](const HttpResult& result) {
+    m_transport.send(request, AbortSignal(), [this, alive](const HttpResult& result) {
         if (!alive.lock())
             return;
         if (const auto* failure = std::get_if<NetworkFailure>(&result)) {
@@ -398,7 +400,7 @@ void ServiceClient::refreshToken(std::function<void(const RefreshOutcome&)> done
             return;
         }
         const HttpAnswer& answer = std::get<HttpAnswer>(result);
-        if (answer.status >= 200 && answer.status <= 299) {
+        if (http::isSuccess(answer.status)) {
             const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
             if (m_deps.build == BuildKind::Desktop && body.value("token").isString())
                 m_credentials.setSessionToken(body.value("token").toString());
@@ -410,10 +412,10 @@ void ServiceClient::refreshToken(std::function<void(const RefreshOutcome&)> done
             return;
         }
         ApiError error = apiErrorFromAnswer(answer);
-        if (error.status == 429) {
+        if (error.status == http::kTooManyRequests) {
             m_deps.gate.close(error.retryAfterS.value_or(5));
             finishRefresh({RefreshOutcome::Kind::Limited, std::nullopt, {}});
-        } else if (error.status >= 500) {
+        } else if (http::isServerError(error.status)) {
             finishRefresh({RefreshOutcome::Kind::Offline, RequestError::fromApi(error), {}});
         } else {
             finishRefresh({RefreshOutcome::Kind::Ended, std::nullopt, error.code});

@@ -8,6 +8,7 @@
 #include "ui/net/ConnectionTrackers.h"
 #include "ui/net/Credentials.h"
 #include "ui/net/HttpTransport.h"
+#include "ui/net/RequestLog.h"
 #include "ui/net/RequestOptions.h"
 
 #include <QJsonValue>
@@ -104,6 +105,7 @@ private:
     HttpRequest buildRequest(const Call& call) const;
 
     ServiceClientDeps m_deps;
+    LoggedTransport m_transport; // every request goes out through it
     Credentials m_credentials;
     TokenRenewal* m_renewal = nullptr;
     ReconnectTracker m_reconnect;

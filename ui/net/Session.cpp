@@ -1,6 +1,7 @@
 #include "ui/net/Session.h"
 
 #include "ui/core/AppEvents.h"
+#include "ui/net/HttpStatus.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/TokenRenewal.h"
 
@@ -58,7 +59,7 @@ void Session::load(UserCallback done)
         }
         const std::optional<RequestError> error =
             result.ok() ? std::optional(RequestError::badBody(QStringLiteral("unreadable /me answer"))) : result.error;
-        if (!error->isApi() || error->api.status == 401 || error->api.status == 403)
+        if (!error->isApi() || error->api.status == http::kUnauthorized || error->api.status == http::kForbidden)
             m_me.reset();
         m_loading = false;
         emit changed();

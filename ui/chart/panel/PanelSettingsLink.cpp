@@ -2,6 +2,7 @@
 
 #include "ui/chart/panel/IndicatorPanel.h"
 #include "ui/indicators/ChartSettingsStore.h"
+#include "ui/net/HttpStatus.h"
 
 namespace talvo::panel {
 
@@ -9,7 +10,7 @@ namespace {
 
 bool isVersionConflict(const net::RequestError& error)
 {
-    return error.kind == net::RequestError::Kind::Api && error.api.status == 409 &&
+    return error.kind == net::RequestError::Kind::Api && error.api.status == net::http::kConflict &&
            error.api.code == QStringLiteral("version_conflict");
 }
 

@@ -21,6 +21,13 @@ struct CanvasStyle {
     int priceAxisMinWidthPx = 78;
     int timeAxisHeightPx = 28;
     int separatorPx = 1;
+    // Room around the axis texts.
+    int priceTextLeftPx = 8;      // from the price axis's left edge to its texts
+    int priceTextRightPx = 2;     // kept free right of a price text
+    int axisLabelPaddingYPx = 2;  // above and below the text of a price label
+    int priceAxisTextRoomPx = 20; // the price axis is as wide as its widest text and this
+    int timeLabelPaddingXPx = 8;  // left and right of the crosshair's time label
+    int timeTickGapPx = 12;       // least room between two time tick labels
 
     static QFont defaultAxisFont()
     {

@@ -11,6 +11,13 @@
 
 namespace talvo::canvas {
 
+namespace {
+
+// The cache of formatted tick labels is emptied when it grows past this.
+constexpr qsizetype kMaxCachedTickLabels = 4096;
+
+} // namespace
+
 ChartCanvas::ChartCanvas(QWidget* parent)
     : QWidget(parent)
     , timeLabels_(std::make_shared<UtcTimeLabelFormatter>())
@@ -96,7 +103,7 @@ int ChartCanvas::neededPriceAxisWidth() const
         const PriceScale& scale = model_.pane(pane).priceScale;
         const ValueRange range = scale.range();
         for (const double value : {range.min, range.max})
-            width = std::max(width, metrics.horizontalAdvance(scale.format(value)) + 20);
+            width = std::max(width, metrics.horizontalAdvance(scale.format(value)) + style_.priceAxisTextRoomPx);
     }
     return width;
 }
@@ -120,7 +127,8 @@ void ChartCanvas::relayout()
         apply(needed);
     const QFontMetrics metrics(style_.axisFont);
     std::vector<TimeTick> ticks =
-        selectTimeTicks(model_.timeScale(), *timeLabels_, metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+        selectTimeTicks(model_.timeScale(), *timeLabels_,
+                        metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + style_.timeTickGapPx);
     const bool ticksChanged = ticks != ticks_;
     ticks_ = std::move(ticks);
     if (layout_.panes != panesBefore)
@@ -175,7 +183,7 @@ void ChartCanvas::renderPaneLayer(int pane)
 const QString& ChartCanvas::tickLabel(const TimeTick& tick)
 {
     // Labels repeat from frame to frame while scrolling; formatting each once is enough.
-    if (tickLabels_.size() > 4096)
+    if (tickLabels_.size() > kMaxCachedTickLabels)
         tickLabels_.clear();
     const quint64 key = (quint64(tick.time) << 7) | quint64(tick.weight); // weights stay below 128
     auto it = tickLabels_.find(key);
@@ -255,14 +263,14 @@ void ChartCanvas::paintCrosshair(QPainter& painter)
         return;
     painter.setFont(style_.axisFont);
     if (hit.price) {
-        paintAxisLabel(painter, layout_.priceAxis(hit.pane), crosshair_->y(),
+        paintAxisLabel(painter, style_, layout_.priceAxis(hit.pane), crosshair_->y(),
                        model_.pane(hit.pane).priceScale.format(*hit.price), style_.crosshairLabelBackground,
                        style_.crosshairLabelText);
     }
     if (hit.time) {
         const QString label = timeLabels_->crosshairLabel(*hit.time);
         const QFontMetrics metrics(style_.axisFont);
-        const double width = metrics.horizontalAdvance(label) + 16;
+        const double width = metrics.horizontalAdvance(label) + 2 * style_.timeLabelPaddingXPx;
         const double left = std::clamp(x - width / 2, 0.0, std::max(0.0, layout_.plotWidth - width));
         const QRectF box(left, layout_.timeAxis.top() + 1, width, layout_.timeAxis.height() - 1);
         painter.fillRect(box, style_.crosshairLabelBackground);

@@ -15,6 +15,13 @@ namespace {
 constexpr double kClickSlopPx = 3;
 constexpr double kWheelZoomStep = 1.2;
 constexpr double kKeyZoomStep = 1.2;
+// Dragging an axis this far scales it by e.
+constexpr double kAxisDragPxPerE = 200.0;
+// The angle delta of one wheel notch (15 degrees, in eighths of a degree).
+constexpr double kWheelNotch = 120.0;
+constexpr double kWheelScrollBarsPerNotch = 5;
+// The arrow keys scroll this fraction of the visible bars.
+constexpr double kKeyScrollStepsPerView = 10;
 
 } // namespace
 
@@ -128,7 +135,7 @@ void ChartCanvas::dragTo(QPointF point)
         break;
     case DragKind::TimeZoom: {
         // Dragging right widens the bars, anchored at the right edge of the plot.
-        const double spacing = drag_.startSpacing * std::exp(delta.x() / 200.0);
+        const double spacing = drag_.startSpacing * std::exp(delta.x() / kAxisDragPxPerE);
         if (scale.zoomAt(scale.width(), spacing))
             timeScaleChanged();
         break;
@@ -137,7 +144,7 @@ void ChartCanvas::dragTo(QPointF point)
         // Dragging down shows more values (the candles shrink).
         PriceScale& prices = model_.priceScale(drag_.pane);
         prices.setFixedRange(drag_.startRange);
-        prices.scaleBy(std::exp(delta.y() / 200.0));
+        prices.scaleBy(std::exp(delta.y() / kAxisDragPxPerE));
         model_.invalidate(RedrawLevel::Light, drag_.pane);
         break;
     }
@@ -204,9 +211,9 @@ void ChartCanvas::wheelEvent(QWheelEvent* event)
         return QWidget::wheelEvent(event);
     const QPoint angle = event->angleDelta();
     if (angle.y() != 0)
-        zoomAt(event->position().x(), std::pow(kWheelZoomStep, angle.y() / 120.0));
+        zoomAt(event->position().x(), std::pow(kWheelZoomStep, angle.y() / kWheelNotch));
     else if (angle.x() != 0)
-        scrollByBars(-angle.x() / 120.0 * 5);
+        scrollByBars(-angle.x() / kWheelNotch * kWheelScrollBarsPerNotch);
     event->accept();
 }
 
@@ -215,7 +222,7 @@ void ChartCanvas::keyPressEvent(QKeyEvent* event)
     if (!interaction_.keyboard)
         return QWidget::keyPressEvent(event);
     const double visibleBars = model_.timeScale().width() / model_.timeScale().barSpacing();
-    const double step = std::max(1.0, std::round(visibleBars / 10));
+    const double step = std::max(1.0, std::round(visibleBars / kKeyScrollStepsPerView));
     switch (event->key()) {
     case Qt::Key_Left: scrollByBars(-step); break;
     case Qt::Key_Right: scrollByBars(step); break;

@@ -1,11 +1,16 @@
 #include "ui/drawing/canvas/HitTest.h"
 
+#include "ui/drawing/canvas/SeriesPainter.h"
+
 #include <cmath>
 #include <limits>
 
 namespace talvo::canvas {
 
 namespace {
+
+// A candle is easy to hit even when its body is thinner than twice this.
+constexpr double kMinCandleHitHalfWidthPx = 2.0;
 
 double distanceToSegment(QPointF p, QPointF a, QPointF b)
 {
@@ -49,7 +54,7 @@ double seriesDistance(const Series& series, const TimeScale& scale, const PriceS
     const auto record = time ? recordAt(series, *time) : std::nullopt;
     if (!record)
         return none;
-    const double halfWidth = std::max(2.0, scale.barSpacing() * 0.4);
+    const double halfWidth = std::max(kMinCandleHitHalfWidthPx, scale.barSpacing() * kCandleBodyShare / 2);
     if (std::abs(p.x() - scale.indexToX(index)) > halfWidth)
         return none;
     const ValueRange extent = series.extentAt(*record);

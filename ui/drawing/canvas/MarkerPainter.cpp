@@ -8,6 +8,16 @@
 
 namespace talvo::canvas {
 
+namespace {
+
+// The bar spacings between which the marker unit follows the spacing.
+constexpr double kMarkerUnitMinSpacingPx = 12.0;
+constexpr double kMarkerUnitMaxSpacingPx = 30.0;
+// An arrow's head is never narrower than this.
+constexpr double kArrowMinHeightPx = 12.0;
+
+} // namespace
+
 int oddCeil(double x)
 {
     const int up = int(std::ceil(x));
@@ -16,7 +26,7 @@ int oddCeil(double x)
 
 double markerUnitHeight(double barSpacing)
 {
-    return oddCeil(std::clamp(barSpacing, 12.0, 30.0)) - 1;
+    return oddCeil(std::clamp(barSpacing, kMarkerUnitMinSpacingPx, kMarkerUnitMaxSpacingPx)) - 1;
 }
 
 double markerCentreOffset(double barSpacing, double sizeFactor, std::span<const double> innerFactors)
@@ -30,7 +40,7 @@ double markerCentreOffset(double barSpacing, double sizeFactor, std::span<const 
 
 void paintArrow(QPainter& painter, QPointF centre, double heightPx, bool pointsUp, const QColor& color)
 {
-    const double head = (oddCeil(std::max(heightPx, 12.0)) - 1) / 2.0;
+    const double head = (oddCeil(std::max(heightPx, kArrowMinHeightPx)) - 1) / 2.0;
     const double shaft = (oddCeil(heightPx / 2) - 1) / 2.0;
     const double s = pointsUp ? 1 : -1;
     const double x = centre.x();

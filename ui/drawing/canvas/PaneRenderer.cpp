@@ -14,6 +14,24 @@ namespace talvo::canvas {
 
 namespace {
 
+// Price ticks stay at least this many text lines apart.
+constexpr int kPriceTickSpacingLines = 3;
+// Above this luminance a label's text is black, else white.
+constexpr double kLightBackgroundLuminance = 0.55;
+
+// The height of a price label box: its text line and the padding above and below.
+double axisLabelHeight(const QFontMetrics& metrics, const CanvasStyle& style)
+{
+    return metrics.height() + 2 * style.axisLabelPaddingYPx;
+}
+
+// Where a price text goes on the axis, between its insets.
+QRectF priceTextRect(const QRect& axis, const CanvasStyle& style, double top, double height)
+{
+    return {double(axis.left() + style.priceTextLeftPx), top,
+            double(axis.width() - style.priceTextLeftPx - style.priceTextRightPx), height};
+}
+
 int snap(double logical, double ratio)
 {
     return int(std::lround(logical * ratio));
@@ -147,7 +165,7 @@ void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeome
     painter.fillRect(QRect(axis.left(), axis.top(), 1, axis.height()), in.style.border);
     painter.setFont(in.style.axisFont);
     const QFontMetrics metrics(in.style.axisFont);
-    const double labelHeight = metrics.height() + 4;
+    const double labelHeight = axisLabelHeight(metrics, in.style);
     const PriceScale& scale = *g.priceScale;
     const std::vector<ValueLabel> labels = separatedLabels(valueLabels(in, g), labelHeight, axis.height());
     painter.setPen(in.style.text);
@@ -159,11 +177,11 @@ void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeome
                                          [&](const ValueLabel& label) { return std::abs(label.y - y) < labelHeight; });
         if (covered)
             continue;
-        painter.drawText(QRectF(axis.left() + 8, y - metrics.height() / 2.0, axis.width() - 10, metrics.height()),
+        painter.drawText(priceTextRect(axis, in.style, y - metrics.height() / 2.0, metrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, scale.format(value));
     }
     for (const ValueLabel& label : labels)
-        paintAxisLabel(painter, axis, label.y, label.text, label.color, contrastingText(label.color));
+        paintAxisLabel(painter, in.style, axis, label.y, label.text, label.color, contrastingText(label.color));
 }
 
 } // namespace
@@ -194,29 +212,30 @@ void paintPaneLayer(QPainter& painter, const PaneLayerInput& in)
     painter.restore();
 }
 
-void paintAxisLabel(QPainter& painter, const QRect& axis, double y, const QString& text, const QColor& background,
-                    const QColor& textColor)
+void paintAxisLabel(QPainter& painter, const CanvasStyle& style, const QRect& axis, double y, const QString& text,
+                    const QColor& background, const QColor& textColor)
 {
     if (!std::isfinite(y))
         return;
-    const QFontMetrics metrics(painter.font());
-    const double height = metrics.height() + 4;
+    const double height = axisLabelHeight(QFontMetrics(painter.font()), style);
     const double top = std::clamp(y - height / 2, double(axis.top()), axis.bottom() + 1 - height);
+    // Right of the axis's one-pixel border line.
     const QRectF box(axis.left() + 1, top, axis.width() - 1, height);
     painter.fillRect(box, background);
     painter.setPen(textColor);
-    painter.drawText(box.adjusted(7, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.drawText(priceTextRect(axis, style, top, height), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 QColor contrastingText(const QColor& background)
 {
+    // Rec. 601 luma weights.
     const double luminance = 0.299 * background.redF() + 0.587 * background.greenF() + 0.114 * background.blueF();
-    return luminance > 0.55 ? QColor(Qt::black) : QColor(Qt::white);
+    return luminance > kLightBackgroundLuminance ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 int priceTickSpacingPx(const QFont& font)
 {
-    return QFontMetrics(font).height() * 3;
+    return QFontMetrics(font).height() * kPriceTickSpacingLines;
 }
 
 } // namespace talvo::canvas

@@ -120,7 +120,7 @@ BarWidths barWidths(double barSpacing, double pixelRatio)
 {
     BarWidths widths;
     widths.wick = std::max(1, int(std::floor(pixelRatio)));
-    widths.body = std::max(1, int(std::floor(barSpacing * 0.8 * pixelRatio)));
+    widths.body = std::max(1, int(std::floor(barSpacing * kCandleBodyShare * pixelRatio)));
     // Same parity as the wick keeps the wick centred on the body.
     if (widths.body > widths.wick && (widths.body - widths.wick) % 2 != 0)
         --widths.body;

@@ -13,6 +13,9 @@ namespace talvo::canvas {
 // The painter is in device pixels with its origin at the pane's top-left.
 void paintSeries(QPainter& painter, const Series& series, const PaneGeometry& geometry);
 
+// The share of the bar spacing a candle's body takes.
+inline constexpr double kCandleBodyShare = 0.8;
+
 // Body and wick widths of a bar in device pixels, shared by candles, columns and hit-testing.
 struct BarWidths {
     int body = 1;

@@ -1,0 +1,7 @@
+#include "ui/indicators/IndicatorsLog.h"
+
+namespace talvo::indicators {
+
+Q_LOGGING_CATEGORY(lcIndicators, "talvo.indicators", QtWarningMsg)
+
+} // namespace talvo::indicators
