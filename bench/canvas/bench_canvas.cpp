@@ -25,22 +25,22 @@ namespace {
 class Frame final {
 public:
     Frame(ChartCanvas& canvas, double ratio)
-        : canvas_(canvas)
-        , image_(canvas.size() * ratio, QImage::Format_ARGB32_Premultiplied)
+        : m_canvas(canvas)
+        , m_image(canvas.size() * ratio, QImage::Format_ARGB32_Premultiplied)
     {
         canvas.setPixelRatioOverride(ratio);
-        image_.setDevicePixelRatio(ratio);
+        m_image.setDevicePixelRatio(ratio);
     }
 
     void paint()
     {
-        QPainter painter(&image_);
-        canvas_.paintFrame(painter);
+        QPainter painter(&m_image);
+        m_canvas.paintFrame(painter);
     }
 
 private:
-    ChartCanvas& canvas_;
-    QImage image_;
+    ChartCanvas& m_canvas;
+    QImage m_image;
 };
 
 QString residentMemory()

@@ -39,17 +39,17 @@ QString colorKey(const QColor& color)
 
 ChartController::ChartController(QWidget* host, core::Timers& timers, ChartCallbacks callbacks)
     : QObject(host)
-    , host_(host)
-    , timers_(timers)
-    , callbacks_(std::move(callbacks))
-    , hoverGrace_(timers,
-                  [this](const std::optional<QString>& key) {
-                      if (callbacks_.onFocusLine)
-                          callbacks_.onFocusLine(key);
-                  })
-    , fitter_(
+    , m_host(host)
+    , m_timers(timers)
+    , m_callbacks(std::move(callbacks))
+    , m_hoverGrace(timers,
+                   [this](const std::optional<QString>& key) {
+                       if (m_callbacks.onFocusLine)
+                           m_callbacks.onFocusLine(key);
+                   })
+    , m_fitter(
           timers, [this] { fitNow(); }, [this] { reportLayout(); })
-    , userMoves_(timers)
+    , m_userMoves(timers)
 {
     if (!host->layout()) {
         auto* layout = new QVBoxLayout(host);
@@ -61,13 +61,13 @@ ChartController::ChartController(QWidget* host, core::Timers& timers, ChartCallb
 ChartController::~ChartController()
 {
     // The owner may be half gone already; nothing is reported while the chart is taken down.
-    callbacks_ = {};
+    m_callbacks = {};
     destroyChart();
 }
 
 QString ChartController::compositionKey(const ChartComposition& composition) const
 {
-    QStringList parts{themeKey_, QString::number(composition.priceDecimals)};
+    QStringList parts{m_themeKey, QString::number(composition.priceDecimals)};
     for (const indicators::PaneSpec& pane : composition.panes)
         parts << pane.id + u'=' + QString::number(pane.stretch);
     for (const indicators::ChartIndicator& item : composition.catalog) {
@@ -80,25 +80,25 @@ QString ChartController::compositionKey(const ChartComposition& composition) con
 
 void ChartController::setTheme(const ChartTheme& theme, const QString& themeKey)
 {
-    if (canvas_ && themeKey == themeKey_)
+    if (m_canvas && themeKey == m_themeKey)
         return;
-    theme_ = theme;
-    themeKey_ = themeKey;
-    scene_.theme = theme;
+    m_theme = theme;
+    m_themeKey = themeKey;
+    m_scene.theme = theme;
     rebuild();
 }
 
 void ChartController::setComposition(const ChartComposition& composition)
 {
-    const bool rebuildNeeded = !composition_ || compositionKey(composition) != builtKey_;
-    const ChartComposition previous = composition_.value_or(ChartComposition{});
-    composition_ = composition;
-    if (rebuildNeeded || !canvas_) {
+    const bool rebuildNeeded = !m_composition || compositionKey(composition) != m_builtKey;
+    const ChartComposition previous = m_composition.value_or(ChartComposition{});
+    m_composition = composition;
+    if (rebuildNeeded || !m_canvas) {
         rebuild();
         return;
     }
     // Only the dashes can differ here: restyle in place.
-    for (auto& lines : indicators_) {
+    for (auto& lines : m_indicators) {
         const auto found = std::find_if(composition.catalog.begin(), composition.catalog.end(),
                                         [&](const auto& item) { return item.code == lines->indicator().code; });
         if (found != composition.catalog.end() && found->dash != lines->indicator().dash)
@@ -109,20 +109,20 @@ void ChartController::setComposition(const ChartComposition& composition)
 
 void ChartController::setVisibility(const ChartVisibility& visibility)
 {
-    if (visibility == visibility_)
+    if (visibility == m_visibility)
         return;
-    visibility_ = visibility;
-    scene_.showFuture = visibility.showFuture;
+    m_visibility = visibility;
+    m_scene.showFuture = visibility.showFuture;
     recomputeVisibility();
 }
 
 void ChartController::setLineOptions(const LineOptions& options)
 {
-    if (options == lineOptions_)
+    if (options == m_lineOptions)
         return;
-    const bool boldChanged = options.boldLines != lineOptions_.boldLines;
-    lineOptions_ = options;
-    if (!canvas_)
+    const bool boldChanged = options.boldLines != m_lineOptions.boldLines;
+    m_lineOptions = options;
+    if (!m_canvas)
         return;
     applyValueLabels();
     applyGuides();
@@ -134,10 +134,10 @@ void ChartController::setLineOptions(const LineOptions& options)
 
 void ChartController::setFocus(const std::optional<QString>& code)
 {
-    if (code == focus_)
+    if (code == m_focus)
         return;
-    focus_ = code;
-    scene_.focus = code;
+    m_focus = code;
+    m_scene.focus = code;
     applyEmphasis();
     applyForwardLook();
     redrawPrimitives();
@@ -145,238 +145,238 @@ void ChartController::setFocus(const std::optional<QString>& code)
 
 void ChartController::setTimeFrame(qint64 tfSec)
 {
-    scene_.tfSec = std::max<qint64>(1, tfSec);
+    m_scene.tfSec = std::max<qint64>(1, tfSec);
     rebuildMarkers();
 }
 
 void ChartController::setStore(const market::ChartStore* store, std::vector<qint64> futureTimes)
 {
-    store_ = store;
-    futureTimes_ = std::move(futureTimes);
-    needHistoryReported_ = false;
+    m_store = store;
+    m_futureTimes = std::move(futureTimes);
+    m_needHistoryReported = false;
     applyData();
 }
 
 void ChartController::setForming(const std::optional<market::FormingBar>& forming)
 {
-    forming_ = forming;
+    m_forming = forming;
     applyForming();
 }
 
 void ChartController::setSceneMarks(const SceneMarks& marks)
 {
-    scene_.closures = marks.closures;
-    scene_.replay = marks.replay;
-    scene_.edgeSec = marks.edgeSec;
+    m_scene.closures = marks.closures;
+    m_scene.replay = marks.replay;
+    m_scene.edgeSec = marks.edgeSec;
     redrawPrimitives();
 }
 
 void ChartController::setHeat(const HeatInputs& heat)
 {
-    heat_ = heat;
-    if (!heatmapPainter_)
+    m_heat = heat;
+    if (!m_heatmapPainter)
         return;
-    heatmapPainter_->setLayer(heat.layer);
-    heatmapPainter_->setSettings({heat.threshold, heat.opacity});
+    m_heatmapPainter->setLayer(heat.layer);
+    m_heatmapPainter->setSettings({heat.threshold, heat.opacity});
     redrawPrimitives();
 }
 
 void ChartController::setForward(const market::ForwardWants& wants, const QString& changeKey)
 {
-    forwardWants_ = wants;
-    if (changeKey == forwardKey_ && !scene_.forwardLines.empty())
+    m_forwardWants = wants;
+    if (changeKey == m_forwardKey && !m_scene.forwardLines.empty())
         return;
-    forwardKey_ = changeKey;
+    m_forwardKey = changeKey;
     rebuildForwardLines();
 }
 
 void ChartController::setForwardFocus(const std::optional<QString>& lineKey)
 {
-    if (lineKey == scene_.focusedForwardKey)
+    if (lineKey == m_scene.focusedForwardKey)
         return;
-    scene_.focusedForwardKey = lineKey;
+    m_scene.focusedForwardKey = lineKey;
     applyForwardLook();
     redrawPrimitives();
 }
 
 void ChartController::setPaneAsk(const PaneAsk& ask)
 {
-    if (ask == paneAsk_)
+    if (ask == m_paneAsk)
         return;
-    paneAsk_ = ask;
-    if (canvas_)
-        fitter_.onPaneAskChanged(ask);
+    m_paneAsk = ask;
+    if (m_canvas)
+        m_fitter.onPaneAskChanged(ask);
 }
 
 void ChartController::setView(const ViewInputs& inputs)
 {
-    viewInputs_ = inputs;
-    if (adoption_.adopt(inputs.viewKey, inputs.view))
+    m_viewInputs = inputs;
+    if (m_adoption.adopt(inputs.viewKey, inputs.view))
         applyView();
 }
 
 void ChartController::setTimeZone(const QString& ianaName)
 {
-    if (ianaName == timeZone_)
+    if (ianaName == m_timeZone)
         return;
-    timeZone_ = ianaName;
-    if (canvas_)
-        canvas_->setTimeLabelFormatter(std::make_shared<view::ZoneTimeLabels>(timeZone_));
+    m_timeZone = ianaName;
+    if (m_canvas)
+        m_canvas->setTimeLabelFormatter(std::make_shared<view::ZoneTimeLabels>(m_timeZone));
 }
 
 void ChartController::setExchangeZone(const std::optional<QString>& ianaName)
 {
-    if (ianaName == exchangeZone_)
+    if (ianaName == m_exchangeZone)
         return;
-    exchangeZone_ = ianaName;
+    m_exchangeZone = ianaName;
     updateExchangeRow();
 }
 
 void ChartController::rebuild()
 {
     destroyChart();
-    if (theme_ && composition_ && host_)
+    if (m_theme && m_composition && m_host)
         buildChart();
 }
 
 void ChartController::destroyChart()
 {
-    hoverGrace_.clear();
-    indicators_.clear();
-    ownerOfSeries_.clear();
-    hoverLists_.clear();
-    guideHosts_.clear();
-    primitives_.clear();
-    priceBackdrop_.reset();
-    if (heatmapPainter_)
-        heatmapPainter_->setOnHeatScale({});
-    heatmapPainter_.reset();
-    candles_ = nullptr;
-    volume_ = nullptr;
-    futureSeries_ = nullptr;
-    scene_.candles = nullptr;
-    stripped_.clear();
-    paneLayout_ = {};
-    boxes_.clear();
-    builtKey_.clear();
-    delete exchangeStrip_.data();
-    if (canvas_) {
-        canvas_->removeEventFilter(this); // its last events arrive while it is no longer a canvas
-        delete canvas_.data();
+    m_hoverGrace.clear();
+    m_indicators.clear();
+    m_ownerOfSeries.clear();
+    m_hoverLists.clear();
+    m_guideHosts.clear();
+    m_primitives.clear();
+    m_priceBackdrop.reset();
+    if (m_heatmapPainter)
+        m_heatmapPainter->setOnHeatScale({});
+    m_heatmapPainter.reset();
+    m_candles = nullptr;
+    m_volume = nullptr;
+    m_futureSeries = nullptr;
+    m_scene.candles = nullptr;
+    m_stripped.clear();
+    m_paneLayout = {};
+    m_boxes.clear();
+    m_builtKey.clear();
+    delete m_exchangeStrip.data();
+    if (m_canvas) {
+        m_canvas->removeEventFilter(this); // its last events arrive while it is no longer a canvas
+        delete m_canvas.data();
     }
 }
 
 void ChartController::buildChart()
 {
-    builtKey_ = compositionKey(*composition_);
-    canvas_ = new canvas::ChartCanvas(host_);
-    canvas_->setObjectName(QStringLiteral("chartCanvas"));
-    host_->layout()->addWidget(canvas_);
-    canvas_->setCanvasStyle(canvasStyleOf(*theme_));
+    m_builtKey = compositionKey(*m_composition);
+    m_canvas = new canvas::ChartCanvas(m_host);
+    m_canvas->setObjectName(QStringLiteral("chartCanvas"));
+    m_host->layout()->addWidget(m_canvas);
+    m_canvas->setCanvasStyle(canvasStyleOf(*m_theme));
     // The vertical line sits on a candle; the horizontal one follows the pointer freely.
-    canvas_->setCrosshairOptions({true, true, canvas::LineDash::LongDashed, true});
+    m_canvas->setCrosshairOptions({true, true, canvas::LineDash::LongDashed, true});
     canvas::InteractionOptions interaction;
     interaction.priceAxisDragScales = false;
     interaction.doubleClickResets = false;
     interaction.timeAxisDragZooms = true;
-    canvas_->setInteractionOptions(interaction);
-    canvas::TimeScaleOptions timeOptions = canvas_->model().timeScale().options();
+    m_canvas->setInteractionOptions(interaction);
+    canvas::TimeScaleOptions timeOptions = m_canvas->model().timeScale().options();
     timeOptions.barSpacing = kInitialBarSpacing;
     timeOptions.rightOffset = 0;
     timeOptions.minBarSpacing = kMinBarSpacing;
     timeOptions.maxBarSpacing = kMaxBarSpacing;
-    canvas_->model().timeScale().setOptions(timeOptions);
+    m_canvas->model().timeScale().setOptions(timeOptions);
 
-    canvas::ChartModel& model = canvas_->model();
-    for (int pane = 1; pane < composition_->panes.size(); ++pane)
+    canvas::ChartModel& model = m_canvas->model();
+    for (int pane = 1; pane < m_composition->panes.size(); ++pane)
         model.addPane();
-    for (int pane = 0; pane < composition_->panes.size(); ++pane)
-        model.setPaneHeightWeight(pane, composition_->panes[pane].stretch);
+    for (int pane = 0; pane < m_composition->panes.size(); ++pane)
+        model.setPaneHeightWeight(pane, m_composition->panes[pane].stretch);
 
-    candles_ = &model.addCandleSeries(0);
+    m_candles = &model.addCandleSeries(0);
     canvas::CandleStyle candleStyle;
-    candleStyle.upColor = candleStyle.upBorderColor = candleStyle.upWickColor = theme_->up;
-    candleStyle.downColor = candleStyle.downBorderColor = candleStyle.downWickColor = theme_->down;
-    candles_->setStyle(candleStyle);
+    candleStyle.upColor = candleStyle.upBorderColor = candleStyle.upWickColor = m_theme->up;
+    candleStyle.downColor = candleStyle.downBorderColor = candleStyle.downWickColor = m_theme->down;
+    m_candles->setStyle(candleStyle);
     canvas::SeriesOptions candleOptions;
     candleOptions.lastValueVisible = true;
     candleOptions.lastValueLineVisible = true;
-    candleOptions.lastValueLineColor = theme_->text2;
+    candleOptions.lastValueLineColor = m_theme->text2;
     candleOptions.lastValueLineDash = canvas::LineDash::Dashed;
-    candles_->setOptions(candleOptions);
-    scene_.candles = candles_;
+    m_candles->setOptions(candleOptions);
+    m_scene.candles = m_candles;
 
-    volume_ = &model.addHistogramSeries(0);
+    m_volume = &model.addHistogramSeries(0);
     canvas::SeriesOptions volumeOptions;
     volumeOptions.lastValueVisible = false;
     volumeOptions.overlay = true;
     volumeOptions.overlayTopMargin = kVolumeTopMargin;
     volumeOptions.overlayBottomMargin = 0;
-    volume_->setOptions(volumeOptions);
+    m_volume->setOptions(volumeOptions);
 
-    futureSeries_ = &model.addLineSeries(0);
+    m_futureSeries = &model.addLineSeries(0);
     canvas::SeriesOptions futureOptions;
     futureOptions.visible = false;
     futureOptions.lastValueVisible = false;
     futureOptions.overlay = true;
     futureOptions.affectsAutoscale = false;
-    futureSeries_->setOptions(futureOptions);
+    m_futureSeries->setOptions(futureOptions);
 
     configurePaneScales();
     addIndicatorSeries();
     attachPrimitives();
 
-    connect(canvas_, &canvas::ChartCanvas::crosshairMoved, this, &ChartController::crosshairMoved);
-    connect(canvas_, &canvas::ChartCanvas::crosshairLeft, this, &ChartController::crosshairLeft);
-    connect(canvas_, &canvas::ChartCanvas::visibleRangeChanged, this, &ChartController::visibleRangeChanged);
-    connect(canvas_, &canvas::ChartCanvas::clicked, this, &ChartController::clicked);
-    connect(canvas_, &canvas::ChartCanvas::doubleClicked, this, &ChartController::doubleClicked);
-    connect(canvas_, &canvas::ChartCanvas::released, this, [this] { fitter_.onPointerReleased(); });
-    connect(canvas_, &canvas::ChartCanvas::timeTicksChanged, this, &ChartController::updateExchangeRow);
-    connect(canvas_, &canvas::ChartCanvas::layoutChanged, this, &ChartController::updateExchangeRow);
-    canvas_->setTimeLabelFormatter(std::make_shared<view::ZoneTimeLabels>(timeZone_));
-    canvas_->installEventFilter(this);
+    connect(m_canvas, &canvas::ChartCanvas::crosshairMoved, this, &ChartController::crosshairMoved);
+    connect(m_canvas, &canvas::ChartCanvas::crosshairLeft, this, &ChartController::crosshairLeft);
+    connect(m_canvas, &canvas::ChartCanvas::visibleRangeChanged, this, &ChartController::visibleRangeChanged);
+    connect(m_canvas, &canvas::ChartCanvas::clicked, this, &ChartController::clicked);
+    connect(m_canvas, &canvas::ChartCanvas::doubleClicked, this, &ChartController::doubleClicked);
+    connect(m_canvas, &canvas::ChartCanvas::released, this, [this] { m_fitter.onPointerReleased(); });
+    connect(m_canvas, &canvas::ChartCanvas::timeTicksChanged, this, &ChartController::updateExchangeRow);
+    connect(m_canvas, &canvas::ChartCanvas::layoutChanged, this, &ChartController::updateExchangeRow);
+    m_canvas->setTimeLabelFormatter(std::make_shared<view::ZoneTimeLabels>(m_timeZone));
+    m_canvas->installEventFilter(this);
 
-    exchangeStrip_ = new view::ExchangeTimeStrip(host_);
-    exchangeStrip_->setObjectName(QStringLiteral("exchangeTime"));
+    m_exchangeStrip = new view::ExchangeTimeStrip(m_host);
+    m_exchangeStrip->setObjectName(QStringLiteral("exchangeTime"));
     view::ExchangeStripStyle stripStyle;
-    stripStyle.background = theme_->surface;
-    stripStyle.text = theme_->text2;
-    stripStyle.border = theme_->border;
-    stripStyle.cursorBackground = theme_->hover;
-    stripStyle.cursorText = canvasStyleOf(*theme_).crosshairLabelText;
-    stripStyle.font = canvasStyleOf(*theme_).axisFont;
-    exchangeStrip_->setStripStyle(stripStyle);
-    exchangeStrip_->setVisible(false);
-    host_->layout()->addWidget(exchangeStrip_);
+    stripStyle.background = m_theme->surface;
+    stripStyle.text = m_theme->text2;
+    stripStyle.border = m_theme->border;
+    stripStyle.cursorBackground = m_theme->hover;
+    stripStyle.cursorText = canvasStyleOf(*m_theme).crosshairLabelText;
+    stripStyle.font = canvasStyleOf(*m_theme).axisFont;
+    m_exchangeStrip->setStripStyle(stripStyle);
+    m_exchangeStrip->setVisible(false);
+    m_host->layout()->addWidget(m_exchangeStrip);
 
-    zoomButton_ = new QToolButton(canvas_);
-    zoomButton_->setObjectName(QStringLiteral("zoomNow"));
-    zoomButton_->setText(QStringLiteral("⇥"));
-    zoomButton_->setToolTip(i18n::text(QStringLiteral("chart.zoomNow")));
-    zoomButton_->setAccessibleName(zoomButton_->toolTip());
-    zoomButton_->setAutoRaise(true);
-    connect(zoomButton_, &QToolButton::clicked, this, &ChartController::zoomToNow);
-    canvas_->show();
+    m_zoomButton = new QToolButton(m_canvas);
+    m_zoomButton->setObjectName(QStringLiteral("zoomNow"));
+    m_zoomButton->setText(QStringLiteral("⇥"));
+    m_zoomButton->setToolTip(i18n::text(QStringLiteral("chart.zoomNow")));
+    m_zoomButton->setAccessibleName(m_zoomButton->toolTip());
+    m_zoomButton->setAutoRaise(true);
+    connect(m_zoomButton, &QToolButton::clicked, this, &ChartController::zoomToNow);
+    m_canvas->show();
     applyAll();
 }
 
 void ChartController::configurePaneScales()
 {
-    canvas::ChartModel& model = canvas_->model();
-    const int decimals = composition_->priceDecimals;
+    canvas::ChartModel& model = m_canvas->model();
+    const int decimals = m_composition->priceDecimals;
     canvas::PriceScale& price = model.priceScale(0);
     price.setPrecision(decimals);
     price.setFormatter([decimals](double value) { return i18n::localNumber(value, decimals); });
-    for (int pane = 1; pane < composition_->panes.size(); ++pane) {
-        const indicators::PaneSpec& spec = composition_->panes[pane];
+    for (int pane = 1; pane < m_composition->panes.size(); ++pane) {
+        const indicators::PaneSpec& spec = m_composition->panes[pane];
         canvas::PriceScale& scale = model.priceScale(pane);
         int paneDecimals = 0;
         if (spec.bounded) {
             scale.setMargins(kBoundedTopMargin, kBoundedBottomMargin);
             scale.setFixedRange(spec.isSigned ? canvas::ValueRange{-100, 100} : canvas::ValueRange{0, 100});
         } else {
-            for (const auto& item : composition_->catalog) {
+            for (const auto& item : m_composition->catalog) {
                 if (item.pane == spec.id) {
                     paneDecimals = item.precision;
                     break;
@@ -391,59 +391,59 @@ void ChartController::configurePaneScales()
 
 void ChartController::addIndicatorSeries()
 {
-    canvas::ChartModel& model = canvas_->model();
-    hoverLists_.assign(std::size_t(composition_->panes.size()), {});
-    guideHosts_.assign(std::size_t(composition_->panes.size()), {});
-    for (int pane = 0; pane < composition_->panes.size(); ++pane) {
-        for (const indicators::ChartIndicator& item : composition_->catalog) {
-            if (item.pane != composition_->panes[pane].id || item.signalOnly)
+    canvas::ChartModel& model = m_canvas->model();
+    m_hoverLists.assign(std::size_t(m_composition->panes.size()), {});
+    m_guideHosts.assign(std::size_t(m_composition->panes.size()), {});
+    for (int pane = 0; pane < m_composition->panes.size(); ++pane) {
+        for (const indicators::ChartIndicator& item : m_composition->catalog) {
+            if (item.pane != m_composition->panes[pane].id || item.signalOnly)
                 continue;
             auto lines = std::make_unique<IndicatorLines>(model, pane, item, pane == 0);
             for (const auto& line : lines->lines())
-                ownerOfSeries_[line.id] = item.code;
-            indicators_.push_back(std::move(lines));
+                m_ownerOfSeries[line.id] = item.code;
+            m_indicators.push_back(std::move(lines));
         }
     }
 }
 
 void ChartController::attachPrimitives()
 {
-    canvas::ChartModel& model = canvas_->model();
-    heatmapPainter_ = std::make_shared<heatmap::HeatmapPainter>();
+    canvas::ChartModel& model = m_canvas->model();
+    m_heatmapPainter = std::make_shared<heatmap::HeatmapPainter>();
     std::array<QString, 5> stops;
     for (std::size_t i = 0; i < stops.size(); ++i)
-        stops[i] = theme_->heat[i].name(QColor::HexRgb);
-    heatmapPainter_->setTheme({theme_->dark, stops, theme_->up, theme_->down});
-    heatmapPainter_->setLayer(heat_.layer);
-    heatmapPainter_->setSettings({heat_.threshold, heat_.opacity});
-    heatmapPainter_->setOnHeatScale([this](std::optional<double> scale) {
-        if (callbacks_.onHeatScale)
-            callbacks_.onHeatScale(scale);
+        stops[i] = m_theme->heat[i].name(QColor::HexRgb);
+    m_heatmapPainter->setTheme({m_theme->dark, stops, m_theme->up, m_theme->down});
+    m_heatmapPainter->setLayer(m_heat.layer);
+    m_heatmapPainter->setSettings({m_heat.threshold, m_heat.opacity});
+    m_heatmapPainter->setOnHeatScale([this](std::optional<double> scale) {
+        if (m_callbacks.onHeatScale)
+            m_callbacks.onHeatScale(scale);
     });
-    priceBackdrop_ = std::make_shared<BackdropPrimitive>(scene_, BackdropPrimitive::Role::Price);
-    priceBackdrop_->setHeatmap(heatmapPainter_);
-    model.attachPrimitive(0, priceBackdrop_, canvas::PrimitiveLayer::Below);
-    auto overlay = std::make_shared<CandleOverlayPrimitive>(scene_);
+    m_priceBackdrop = std::make_shared<BackdropPrimitive>(m_scene, BackdropPrimitive::Role::Price);
+    m_priceBackdrop->setHeatmap(m_heatmapPainter);
+    model.attachPrimitive(0, m_priceBackdrop, canvas::PrimitiveLayer::Below);
+    auto overlay = std::make_shared<CandleOverlayPrimitive>(m_scene);
     model.attachPrimitive(0, overlay, canvas::PrimitiveLayer::Above);
-    primitives_.push_back(overlay);
+    m_primitives.push_back(overlay);
     std::set<int> subPanesWithSeries;
     std::set<int> forwardPanes;
-    for (const auto& lines : indicators_) {
+    for (const auto& lines : m_indicators) {
         if (lines->pane() > 0)
             subPanesWithSeries.insert(lines->pane());
         if (lines->indicator().predicts && indicators::forwardSpec(lines->indicator().code))
             forwardPanes.insert(lines->pane());
     }
     for (const int pane : subPanesWithSeries) {
-        auto backdrop = std::make_shared<BackdropPrimitive>(scene_, BackdropPrimitive::Role::SubPane);
+        auto backdrop = std::make_shared<BackdropPrimitive>(m_scene, BackdropPrimitive::Role::SubPane);
         model.attachPrimitive(pane, backdrop, canvas::PrimitiveLayer::Below);
-        primitives_.push_back(backdrop);
+        m_primitives.push_back(backdrop);
     }
     for (const int pane : forwardPanes) {
-        auto forward = std::make_shared<ForwardLinesPrimitive>(scene_, pane);
+        auto forward = std::make_shared<ForwardLinesPrimitive>(m_scene, pane);
         model.attachPrimitive(pane, forward,
                               pane == 0 ? canvas::PrimitiveLayer::Normal : canvas::PrimitiveLayer::Below);
-        primitives_.push_back(forward);
+        m_primitives.push_back(forward);
     }
 }
 
@@ -453,62 +453,62 @@ void ChartController::applyAll()
     rebuildForwardLines();
     applyData();
     updateExchangeRow();
-    fitter_.onBuilt();
+    m_fitter.onBuilt();
 }
 
 std::optional<QString> ChartController::codeOfSeries(canvas::SeriesId id) const
 {
-    const auto found = ownerOfSeries_.find(id);
-    if (found == ownerOfSeries_.end())
+    const auto found = m_ownerOfSeries.find(id);
+    if (found == m_ownerOfSeries.end())
         return std::nullopt;
     return found->second;
 }
 
 int ChartController::paneIndexOf(const QString& paneId) const
 {
-    if (!composition_)
+    if (!m_composition)
         return -1;
-    for (int pane = 0; pane < composition_->panes.size(); ++pane)
-        if (composition_->panes[pane].id == paneId)
+    for (int pane = 0; pane < m_composition->panes.size(); ++pane)
+        if (m_composition->panes[pane].id == paneId)
             return pane;
     return -1;
 }
 
 bool ChartController::paneStripped(int pane) const
 {
-    return stripped_.contains(pane);
+    return m_stripped.contains(pane);
 }
 
 std::set<QString> ChartController::drawnCodes() const
 {
     std::set<QString> codes;
-    for (const auto& lines : indicators_)
-        if (visibility_.visible.contains(lines->indicator().code) && !paneStripped(lines->pane()))
+    for (const auto& lines : m_indicators)
+        if (m_visibility.visible.contains(lines->indicator().code) && !paneStripped(lines->pane()))
             codes.insert(lines->indicator().code);
     return codes;
 }
 
 void ChartController::updateZoomButton()
 {
-    if (!zoomButton_ || !canvas_)
+    if (!m_zoomButton || !m_canvas)
         return;
-    const bool hasCandles = candles_ && candles_->size() > 0;
-    zoomButton_->setVisible(hasCandles);
-    const canvas::CanvasLayout& layout = canvas_->canvasLayout();
-    const QSize size = zoomButton_->sizeHint();
-    const int right = layout.plotWidth > 0 ? int(layout.plotWidth) : canvas_->width();
-    zoomButton_->move(std::max(0, right - size.width() - kZoomButtonMarginPx), kZoomButtonMarginPx);
-    zoomButton_->raise();
+    const bool hasCandles = m_candles && m_candles->size() > 0;
+    m_zoomButton->setVisible(hasCandles);
+    const canvas::CanvasLayout& layout = m_canvas->canvasLayout();
+    const QSize size = m_zoomButton->sizeHint();
+    const int right = layout.plotWidth > 0 ? int(layout.plotWidth) : m_canvas->width();
+    m_zoomButton->move(std::max(0, right - size.width() - kZoomButtonMarginPx), kZoomButtonMarginPx);
+    m_zoomButton->raise();
 }
 
 bool ChartController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == canvas_ && event->type() == QEvent::Resize) {
+    if (watched == m_canvas && event->type() == QEvent::Resize) {
         updateZoomButton();
-        fitter_.onResized();
+        m_fitter.onResized();
         applyView();
     }
-    if (watched == canvas_ && pointerEvent(event))
+    if (watched == m_canvas && pointerEvent(event))
         return true;
     return QObject::eventFilter(watched, event);
 }

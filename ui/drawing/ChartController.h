@@ -49,7 +49,7 @@ public:
     void setForming(const std::optional<market::FormingBar>& forming);
     void setSceneMarks(const SceneMarks& marks);
     void setHeat(const HeatInputs& heat);
-    const HeatInputs& heat() const { return heat_; }
+    const HeatInputs& heat() const { return m_heat; }
     void setForward(const market::ForwardWants& wants, const QString& changeKey);
     void setForwardFocus(const std::optional<QString>& lineKey);
     void setPaneAsk(const PaneAsk& ask);
@@ -65,15 +65,15 @@ public:
     void resetTimeAxis();
     void resetPriceAxis();
 
-    canvas::ChartCanvas* canvas() const { return canvas_; }
-    const ChartScene& scene() const { return scene_; }
-    const heatmap::HeatmapPainter* heatmapPainter() const { return heatmapPainter_.get(); }
+    canvas::ChartCanvas* canvas() const { return m_canvas; }
+    const ChartScene& scene() const { return m_scene; }
+    const heatmap::HeatmapPainter* heatmapPainter() const { return m_heatmapPainter.get(); }
     // Which indicator a series belongs to.
     std::optional<QString> codeOfSeries(canvas::SeriesId id) const;
-    const std::vector<PaneBox>& paneBoxes() const { return boxes_; }
-    const view::PaneLayout& paneLayout() const { return paneLayout_; }
-    view::ExchangeTimeStrip* exchangeStrip() const { return exchangeStrip_; }
-    bool isBuilt() const { return canvas_ != nullptr; }
+    const std::vector<PaneBox>& paneBoxes() const { return m_boxes; }
+    const view::PaneLayout& paneLayout() const { return m_paneLayout; }
+    view::ExchangeTimeStrip* exchangeStrip() const { return m_exchangeStrip; }
+    bool isBuilt() const { return m_canvas != nullptr; }
 
     // Hit-testing at a point of the canvas (widget coordinates), as a pointer move would.
     std::optional<QString> lineAt(QPointF point) const;
@@ -120,54 +120,54 @@ private:
     void clicked(const canvas::HitInfo& hit);
     void doubleClicked(const canvas::HitInfo& hit);
 
-    QPointer<QWidget> host_;
-    core::Timers& timers_;
-    ChartCallbacks callbacks_;
-    HoverGrace hoverGrace_;
+    QPointer<QWidget> m_host;
+    core::Timers& m_timers;
+    ChartCallbacks m_callbacks;
+    HoverGrace m_hoverGrace;
 
     // Inputs.
-    std::optional<ChartTheme> theme_;
-    QString themeKey_;
-    std::optional<ChartComposition> composition_;
-    QString builtKey_;
-    ChartVisibility visibility_;
-    LineOptions lineOptions_;
-    std::optional<QString> focus_;
-    const market::ChartStore* store_ = nullptr;
-    std::vector<qint64> futureTimes_;
-    std::optional<market::FormingBar> forming_;
-    HeatInputs heat_;
-    market::ForwardWants forwardWants_;
-    QString forwardKey_;
-    PaneAsk paneAsk_;
-    ViewInputs viewInputs_;
-    QString timeZone_ = QStringLiteral("UTC");
-    std::optional<QString> exchangeZone_;
+    std::optional<ChartTheme> m_theme;
+    QString m_themeKey;
+    std::optional<ChartComposition> m_composition;
+    QString m_builtKey;
+    ChartVisibility m_visibility;
+    LineOptions m_lineOptions;
+    std::optional<QString> m_focus;
+    const market::ChartStore* m_store = nullptr;
+    std::vector<qint64> m_futureTimes;
+    std::optional<market::FormingBar> m_forming;
+    HeatInputs m_heat;
+    market::ForwardWants m_forwardWants;
+    QString m_forwardKey;
+    PaneAsk m_paneAsk;
+    ViewInputs m_viewInputs;
+    QString m_timeZone = QStringLiteral("UTC");
+    std::optional<QString> m_exchangeZone;
 
     // The built chart.
-    QPointer<canvas::ChartCanvas> canvas_;
-    QPointer<QToolButton> zoomButton_;
-    canvas::CandleSeries* candles_ = nullptr;
-    canvas::HistogramSeries* volume_ = nullptr;
-    canvas::LineSeries* futureSeries_ = nullptr;
-    std::vector<std::unique_ptr<IndicatorLines>> indicators_;
-    std::map<canvas::SeriesId, QString> ownerOfSeries_;
-    std::vector<std::vector<std::pair<canvas::SeriesId, QString>>> hoverLists_;             // per pane
-    std::vector<std::pair<canvas::SeriesId, std::vector<canvas::PriceLineId>>> guideHosts_; // per pane
-    std::shared_ptr<BackdropPrimitive> priceBackdrop_;
-    std::shared_ptr<heatmap::HeatmapPainter> heatmapPainter_;
-    std::vector<std::shared_ptr<canvas::CanvasPrimitive>> primitives_;
-    QPointer<view::ExchangeTimeStrip> exchangeStrip_;
-    std::set<int> stripped_;
-    view::PaneLayout paneLayout_;
-    int relieved_ = 0;
-    std::vector<PaneBox> boxes_;
-    view::PaneFitter fitter_;
-    view::ViewAdoption adoption_;
-    view::UserMoves userMoves_;
-    view::PriceAxisDrag priceDrag_;
-    ChartScene scene_;
-    bool needHistoryReported_ = false;
+    QPointer<canvas::ChartCanvas> m_canvas;
+    QPointer<QToolButton> m_zoomButton;
+    canvas::CandleSeries* m_candles = nullptr;
+    canvas::HistogramSeries* m_volume = nullptr;
+    canvas::LineSeries* m_futureSeries = nullptr;
+    std::vector<std::unique_ptr<IndicatorLines>> m_indicators;
+    std::map<canvas::SeriesId, QString> m_ownerOfSeries;
+    std::vector<std::vector<std::pair<canvas::SeriesId, QString>>> m_hoverLists;             // per pane
+    std::vector<std::pair<canvas::SeriesId, std::vector<canvas::PriceLineId>>> m_guideHosts; // per pane
+    std::shared_ptr<BackdropPrimitive> m_priceBackdrop;
+    std::shared_ptr<heatmap::HeatmapPainter> m_heatmapPainter;
+    std::vector<std::shared_ptr<canvas::CanvasPrimitive>> m_primitives;
+    QPointer<view::ExchangeTimeStrip> m_exchangeStrip;
+    std::set<int> m_stripped;
+    view::PaneLayout m_paneLayout;
+    int m_relieved = 0;
+    std::vector<PaneBox> m_boxes;
+    view::PaneFitter m_fitter;
+    view::ViewAdoption m_adoption;
+    view::UserMoves m_userMoves;
+    view::PriceAxisDrag m_priceDrag;
+    ChartScene m_scene;
+    bool m_needHistoryReported = false;
 };
 
 } // namespace talvo::drawing

@@ -34,44 +34,44 @@ canvas::HistogramRecord volumeRecord(qint64 time, double value, bool up, const C
 
 void ChartController::applyData()
 {
-    if (!canvas_)
+    if (!m_canvas)
         return;
-    const ChartTheme& theme = *theme_;
+    const ChartTheme& theme = *m_theme;
     std::vector<canvas::CandleRecord> candles;
     std::vector<canvas::HistogramRecord> volume;
-    scene_.times.clear();
-    scene_.syntheticTimes.clear();
-    scene_.nowSec.reset();
-    if (store_) {
-        candles.reserve(store_->bars.size());
-        for (const market::Bar& bar : store_->bars) {
+    m_scene.times.clear();
+    m_scene.syntheticTimes.clear();
+    m_scene.nowSec.reset();
+    if (m_store) {
+        candles.reserve(m_store->bars.size());
+        for (const market::Bar& bar : m_store->bars) {
             candles.push_back(candleRecord(bar, theme));
-            scene_.times.push_back(bar.time);
+            m_scene.times.push_back(bar.time);
             if (bar.synthetic)
-                scene_.syntheticTimes.push_back(bar.time);
+                m_scene.syntheticTimes.push_back(bar.time);
         }
-        volume.reserve(store_->volume.size());
-        for (const market::VolumePoint& point : store_->volume)
+        volume.reserve(m_store->volume.size());
+        for (const market::VolumePoint& point : m_store->volume)
             volume.push_back(volumeRecord(point.time, point.value, point.up, theme));
-        scene_.nowSec = store_->nowTime;
+        m_scene.nowSec = m_store->nowTime;
     }
-    const qint64 lastBar = scene_.times.empty() ? std::numeric_limits<qint64>::min() : scene_.times.back();
+    const qint64 lastBar = m_scene.times.empty() ? std::numeric_limits<qint64>::min() : m_scene.times.back();
     std::vector<canvas::LineRecord> future;
-    for (const qint64 time : futureTimes_) {
+    for (const qint64 time : m_futureTimes) {
         if (time <= lastBar)
             continue;
         future.push_back({time, std::numeric_limits<double>::quiet_NaN()});
-        scene_.times.push_back(time);
+        m_scene.times.push_back(time);
     }
-    auto own = userMoves_.ownChange();
-    candles_->setData(std::move(candles));
-    volume_->setData(std::move(volume));
-    futureSeries_->setData(std::move(future));
-    for (const auto& lines : indicators_) {
+    auto own = m_userMoves.ownChange();
+    m_candles->setData(std::move(candles));
+    m_volume->setData(std::move(volume));
+    m_futureSeries->setData(std::move(future));
+    for (const auto& lines : m_indicators) {
         const market::IndicatorSeries* series = nullptr;
-        if (store_) {
-            const auto found = store_->ind.find(lines->indicator().code);
-            if (found != store_->ind.end())
+        if (m_store) {
+            const auto found = m_store->ind.find(lines->indicator().code);
+            if (found != m_store->ind.end())
                 series = &found->second;
         }
         lines->setData(series);
@@ -84,36 +84,36 @@ void ChartController::applyData()
 
 void ChartController::applyForming()
 {
-    if (!canvas_ || !forming_ || candles_->size() == 0)
+    if (!m_canvas || !m_forming || m_candles->size() == 0)
         return;
-    const market::Bar& bar = forming_->bar;
-    if (bar.time < candles_->timeAt(candles_->size() - 1))
+    const market::Bar& bar = m_forming->bar;
+    if (bar.time < m_candles->timeAt(m_candles->size() - 1))
         return;
-    candles_->update(candleRecord(bar, *theme_));
-    volume_->update(volumeRecord(bar.time, forming_->volume, bar.close >= bar.open, *theme_));
+    m_candles->update(candleRecord(bar, *m_theme));
+    m_volume->update(volumeRecord(bar.time, m_forming->volume, bar.close >= bar.open, *m_theme));
 }
 
 void ChartController::recomputeVisibility()
 {
-    if (!canvas_)
+    if (!m_canvas)
         return;
-    for (const auto& lines : indicators_) {
-        const bool drawn = visibility_.visible.contains(lines->indicator().code) && !paneStripped(lines->pane());
-        lines->setVisibility(drawn, visibility_.showFuture, visibility_.fan);
+    for (const auto& lines : m_indicators) {
+        const bool drawn = m_visibility.visible.contains(lines->indicator().code) && !paneStripped(lines->pane());
+        lines->setVisibility(drawn, m_visibility.showFuture, m_visibility.fan);
     }
-    for (auto& list : hoverLists_)
+    for (auto& list : m_hoverLists)
         list.clear();
-    scene_.bands.clear();
-    for (const auto& lines : indicators_) {
+    m_scene.bands.clear();
+    for (const auto& lines : m_indicators) {
         const QString& code = lines->indicator().code;
-        if (!visibility_.visible.contains(code) || paneStripped(lines->pane()))
+        if (!m_visibility.visible.contains(code) || paneStripped(lines->pane()))
             continue;
-        for (const canvas::SeriesId id : lines->hoverSeries(visibility_.showFuture, visibility_.fan))
-            hoverLists_[std::size_t(lines->pane())].emplace_back(id, code);
-        if (lines->isChannel() && lines->pane() == 0 && store_) {
-            const auto found = store_->ind.find(code);
-            if (found != store_->ind.end() && !found->second.upper.empty() && !found->second.lower.empty())
-                scene_.bands.push_back({code, lines->indicator().color, &found->second.upper, &found->second.lower});
+        for (const canvas::SeriesId id : lines->hoverSeries(m_visibility.showFuture, m_visibility.fan))
+            m_hoverLists[std::size_t(lines->pane())].emplace_back(id, code);
+        if (lines->isChannel() && lines->pane() == 0 && m_store) {
+            const auto found = m_store->ind.find(code);
+            if (found != m_store->ind.end() && !found->second.upper.empty() && !found->second.lower.empty())
+                m_scene.bands.push_back({code, lines->indicator().color, &found->second.upper, &found->second.lower});
         }
     }
     applyValueLabels();
@@ -125,28 +125,28 @@ void ChartController::recomputeVisibility()
 
 void ChartController::applyValueLabels()
 {
-    for (const auto& lines : indicators_)
-        lines->setValueLabel(lineOptions_.valueLabels);
+    for (const auto& lines : m_indicators)
+        lines->setValueLabel(m_lineOptions.valueLabels);
 }
 
 void ChartController::applyGuides()
 {
-    if (!canvas_)
+    if (!m_canvas)
         return;
-    canvas::ChartModel& model = canvas_->model();
-    for (int pane = 0; pane < int(guideHosts_.size()); ++pane) {
-        auto& [hostId, lineIds] = guideHosts_[std::size_t(pane)];
+    canvas::ChartModel& model = m_canvas->model();
+    for (int pane = 0; pane < int(m_guideHosts.size()); ++pane) {
+        auto& [hostId, lineIds] = m_guideHosts[std::size_t(pane)];
         // The guides sit on the pane's first drawn main line; they move when that line changes.
         canvas::SeriesId wantedHost = 0;
-        for (const auto& lines : indicators_) {
-            if (lines->pane() == pane && visibility_.visible.contains(lines->indicator().code)) {
+        for (const auto& lines : m_indicators) {
+            if (lines->pane() == pane && m_visibility.visible.contains(lines->indicator().code)) {
                 wantedHost = lines->mainSeries();
                 break;
             }
         }
         const QList<double> values = paneStripped(pane) || wantedHost == 0
                                          ? QList<double>{}
-                                         : indicators::guideValues(composition_->panes[pane], lineOptions_.guides);
+                                         : indicators::guideValues(m_composition->panes[pane], m_lineOptions.guides);
         if (hostId != 0) {
             if (canvas::Series* host = model.series(hostId))
                 for (const canvas::PriceLineId id : lineIds)
@@ -158,34 +158,34 @@ void ChartController::applyGuides()
             continue;
         canvas::Series* host = model.series(wantedHost);
         for (const double value : values)
-            lineIds.push_back(host->addPriceLine({value, theme_->border, 1, canvas::LineDash::Dashed, false, {}}));
+            lineIds.push_back(host->addPriceLine({value, m_theme->border, 1, canvas::LineDash::Dashed, false, {}}));
     }
 }
 
 void ChartController::rebuildMarkers()
 {
-    if (!canvas_)
+    if (!m_canvas)
         return;
     std::vector<CodeMarks> arrowCodes;
     std::vector<CodeMarks> triangleCodes;
-    if (composition_ && store_) {
-        for (const indicators::ChartIndicator& item : composition_->catalog) {
-            if (!visibility_.visible.contains(item.code) || (!item.marks && !item.triangles))
+    if (m_composition && m_store) {
+        for (const indicators::ChartIndicator& item : m_composition->catalog) {
+            if (!m_visibility.visible.contains(item.code) || (!item.marks && !item.triangles))
                 continue;
-            const auto found = store_->ind.find(item.code);
-            if (found == store_->ind.end())
+            const auto found = m_store->ind.find(item.code);
+            if (found == m_store->ind.end())
                 continue;
             (item.triangles ? triangleCodes : arrowCodes).push_back({item.code, &found->second.marks});
         }
     }
-    MarkerInputs inputs{scene_.tfSec, std::nullopt, visibility_.withdrawn};
-    if (candles_->size() > 0)
-        inputs.lastBarSec = candles_->timeAt(candles_->size() - 1);
+    MarkerInputs inputs{m_scene.tfSec, std::nullopt, m_visibility.withdrawn};
+    if (m_candles->size() > 0)
+        inputs.lastBarSec = m_candles->timeAt(m_candles->size() - 1);
     const std::vector<SignalArrow> arrows = mergeArrows(arrowCodes, inputs);
     std::vector<canvas::SeriesMarker> markers;
     markers.reserve(arrows.size());
     for (const SignalArrow& arrow : arrows) {
-        QColor color = arrow.up ? theme_->up : theme_->down;
+        QColor color = arrow.up ? m_theme->up : m_theme->down;
         if (!arrow.kept)
             color = withAlpha(color, 0.38);
         markers.push_back({arrow.candle,
@@ -195,22 +195,22 @@ void ChartController::rebuildMarkers()
                            arrow.sizeFactor(),
                            {}});
     }
-    candles_->setMarkers(std::move(markers));
-    scene_.triangles = mergeTriangles(triangleCodes, inputs, arrows);
+    m_candles->setMarkers(std::move(markers));
+    m_scene.triangles = mergeTriangles(triangleCodes, inputs, arrows);
 }
 
 void ChartController::rebuildForwardLines()
 {
-    scene_.forwardLines.clear();
-    if (!canvas_ || !store_ || !store_->fwd)
+    m_scene.forwardLines.clear();
+    if (!m_canvas || !m_store || !m_store->fwd)
         return redrawPrimitives();
     const std::set<QString> drawn = drawnCodes();
-    for (const auto& lines : indicators_) {
+    for (const auto& lines : m_indicators) {
         const indicators::ChartIndicator& item = lines->indicator();
         const auto codeSpec = item.predicts ? indicators::forwardSpec(item.code) : std::nullopt;
-        const auto want = forwardWants_.find(item.code);
-        const auto state = store_->fwd->find(item.code);
-        if (!codeSpec || want == forwardWants_.end() || state == store_->fwd->end() || !drawn.contains(item.code) ||
+        const auto want = m_forwardWants.find(item.code);
+        const auto state = m_store->fwd->find(item.code);
+        if (!codeSpec || want == m_forwardWants.end() || state == m_store->fwd->end() || !drawn.contains(item.code) ||
             want->second.at != state->second.at)
             continue;
         for (auto lead = want->second.leads.rbegin(); lead != want->second.leads.rend(); ++lead) {
@@ -225,7 +225,7 @@ void ChartController::rebuildForwardLines()
             forward.dash = item.dash;
             forward.leadAlpha = indicators::leadAlpha(*lead, *codeSpec);
             forward.points = &line->second;
-            scene_.forwardLines.push_back(forward);
+            m_scene.forwardLines.push_back(forward);
         }
     }
     applyForwardLook();
@@ -234,14 +234,14 @@ void ChartController::rebuildForwardLines()
 
 void ChartController::applyForwardLook()
 {
-    const bool anyFocused = scene_.focusedForwardKey.has_value() &&
-                            std::any_of(scene_.forwardLines.begin(), scene_.forwardLines.end(),
-                                        [&](const auto& line) { return line.key == *scene_.focusedForwardKey; });
-    for (SceneForwardLine& line : scene_.forwardLines) {
+    const bool anyFocused = m_scene.focusedForwardKey.has_value() &&
+                            std::any_of(m_scene.forwardLines.begin(), m_scene.forwardLines.end(),
+                                        [&](const auto& line) { return line.key == *m_scene.focusedForwardKey; });
+    for (SceneForwardLine& line : m_scene.forwardLines) {
         const std::optional<bool> isFocused =
-            anyFocused ? std::optional<bool>(line.key == *scene_.focusedForwardKey) : std::nullopt;
+            anyFocused ? std::optional<bool>(line.key == *m_scene.focusedForwardKey) : std::nullopt;
         const ForwardLook look =
-            forwardLook(line.leadAlpha, lineOptions_.boldLines, isFocused, emphasisModeOf(line.code, focus_));
+            forwardLook(line.leadAlpha, m_lineOptions.boldLines, isFocused, emphasisModeOf(line.code, m_focus));
         line.alpha = look.alpha;
         line.width = look.width;
     }
@@ -249,14 +249,14 @@ void ChartController::applyForwardLook()
 
 void ChartController::applyEmphasis()
 {
-    for (const auto& lines : indicators_)
-        lines->setEmphasis(emphasisModeOf(lines->indicator().code, focus_), lineOptions_.boldLines);
+    for (const auto& lines : m_indicators)
+        lines->setEmphasis(emphasisModeOf(lines->indicator().code, m_focus), m_lineOptions.boldLines);
 }
 
 void ChartController::redrawPrimitives()
 {
-    if (canvas_)
-        canvas_->model().invalidate(canvas::RedrawLevel::Full);
+    if (m_canvas)
+        m_canvas->model().invalidate(canvas::RedrawLevel::Full);
 }
 
 } // namespace talvo::drawing

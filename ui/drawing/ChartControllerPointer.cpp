@@ -37,22 +37,22 @@ std::optional<QPointF> seriesPoint(const canvas::Series& series, const canvas::P
 
 std::optional<QString> ChartController::lineAt(QPointF point) const
 {
-    if (!canvas_)
+    if (!m_canvas)
         return std::nullopt;
-    const canvas::HitInfo hit = canvas_->hitTest(point);
-    if (hit.pane < 0 || std::size_t(hit.pane) >= hoverLists_.size())
+    const canvas::HitInfo hit = m_canvas->hitTest(point);
+    if (hit.pane < 0 || std::size_t(hit.pane) >= m_hoverLists.size())
         return std::nullopt;
-    const canvas::PaneGeometry geometry = canvas_->paneGeometry(hit.pane);
+    const canvas::PaneGeometry geometry = m_canvas->paneGeometry(hit.pane);
     const QPointF local = point - QPointF(geometry.rect.topLeft());
     const int base = int(std::floor(hit.logicalIndex));
     std::vector<HitCandidate> candidates;
-    for (const auto& [id, code] : hoverLists_[std::size_t(hit.pane)]) {
-        const canvas::Series* series = canvas_->model().series(id);
+    for (const auto& [id, code] : m_hoverLists[std::size_t(hit.pane)]) {
+        const canvas::Series* series = m_canvas->model().series(id);
         if (!series)
             continue;
         HitCandidate candidate{code, {}};
         for (int index = base - 1; index <= base + 2; ++index) {
-            if (const auto p = seriesPoint(*series, geometry, canvas_->model(), index))
+            if (const auto p = seriesPoint(*series, geometry, m_canvas->model(), index))
                 candidate.points.push_back(p);
         }
         candidates.push_back(std::move(candidate));
@@ -62,12 +62,12 @@ std::optional<QString> ChartController::lineAt(QPointF point) const
 
 std::optional<QString> ChartController::forwardLineAt(QPointF point) const
 {
-    if (!canvas_ || scene_.forwardLines.empty())
+    if (!m_canvas || m_scene.forwardLines.empty())
         return std::nullopt;
-    const canvas::HitInfo hit = canvas_->hitTest(point);
+    const canvas::HitInfo hit = m_canvas->hitTest(point);
     if (hit.pane < 0)
         return std::nullopt;
-    const canvas::PaneGeometry geometry = canvas_->paneGeometry(hit.pane);
+    const canvas::PaneGeometry geometry = m_canvas->paneGeometry(hit.pane);
     const QPointF local = point - QPointF(geometry.rect.topLeft());
     // The pointer's time, interpolated between candles.
     const auto& times = geometry.timeScale->times();
@@ -78,7 +78,7 @@ std::optional<QString> ChartController::forwardLineAt(QPointF point) const
     const auto upper = std::min(times.size() - 1, lower + 1);
     const double pointerTime = double(times[lower]) + (index - double(lower)) * double(times[upper] - times[lower]);
     std::vector<HitCandidate> candidates;
-    for (const SceneForwardLine& line : scene_.forwardLines) {
+    for (const SceneForwardLine& line : m_scene.forwardLines) {
         if (line.pane != hit.pane || !line.points)
             continue;
         const market::Series& points = *line.points;
@@ -88,7 +88,7 @@ std::optional<QString> ChartController::forwardLineAt(QPointF point) const
         const auto first = last - std::min<std::ptrdiff_t>(2, last - points.begin());
         HitCandidate candidate{line.key, {}};
         for (auto it = first; it <= last; ++it) {
-            const auto x = sceneX(scene_, geometry, it->time);
+            const auto x = sceneX(m_scene, geometry, it->time);
             const double y = geometry.yOfValue(it->value);
             candidate.points.push_back(x && std::isfinite(y) ? std::optional<QPointF>(QPointF(*x, y)) : std::nullopt);
         }
@@ -104,10 +104,10 @@ void ChartController::crosshairMoved(const canvas::CrosshairInfo& info)
     const canvas::HitInfo& hit = info.hit;
     const bool inPlot = hit.region == canvas::CanvasRegion::Pane;
     std::optional<QString> forwardHit;
-    if (inPlot && callbacks_.onForwardClick) {
+    if (inPlot && m_callbacks.onForwardClick) {
         forwardHit = forwardLineAt(hit.point);
         if (forwardHit)
-            canvas_->setCursor(Qt::PointingHandCursor);
+            m_canvas->setCursor(Qt::PointingHandCursor);
     }
     std::optional<QString> key;
     if (inPlot) {
@@ -115,35 +115,35 @@ void ChartController::crosshairMoved(const canvas::CrosshairInfo& info)
             key = codeOfSeries(*hit.series);
         if (!key)
             key = lineAt(hit.point);
-        if (!key && !callbacks_.onForwardClick)
+        if (!key && !m_callbacks.onForwardClick)
             forwardHit = forwardLineAt(hit.point);
         if (!key)
             key = forwardHit;
     }
-    hoverGrace_.set(key);
-    if (!forwardHit && view::priceAxisAt(canvas_->canvasLayout(), hit.point))
-        canvas_->setCursor(Qt::SizeVerCursor);
-    if (exchangeStrip_ && exchangeZone_) {
-        const auto text =
-            inPlot ? view::exchangeCursorText(hit.time, hit.point.x(), int(plotWidth()), *exchangeZone_) : std::nullopt;
-        exchangeStrip_->setCursorLabel(text, hit.point.x());
+    m_hoverGrace.set(key);
+    if (!forwardHit && view::priceAxisAt(m_canvas->canvasLayout(), hit.point))
+        m_canvas->setCursor(Qt::SizeVerCursor);
+    if (m_exchangeStrip && m_exchangeZone) {
+        const auto text = inPlot ? view::exchangeCursorText(hit.time, hit.point.x(), int(plotWidth()), *m_exchangeZone)
+                                 : std::nullopt;
+        m_exchangeStrip->setCursorLabel(text, hit.point.x());
     }
-    if (!callbacks_.onHover)
+    if (!m_callbacks.onHover)
         return;
-    if (!inPlot || !hit.time || hit.pane < 0 || !composition_ || hit.pane >= composition_->panes.size()) {
-        callbacks_.onHover(std::nullopt);
+    if (!inPlot || !hit.time || hit.pane < 0 || !m_composition || hit.pane >= m_composition->panes.size()) {
+        m_callbacks.onHover(std::nullopt);
         return;
     }
-    callbacks_.onHover(HoverPoint{*hit.time, composition_->panes[hit.pane].id, hit.point.x(), hit.point.y()});
+    m_callbacks.onHover(HoverPoint{*hit.time, m_composition->panes[hit.pane].id, hit.point.x(), hit.point.y()});
 }
 
 void ChartController::crosshairLeft()
 {
-    if (exchangeStrip_)
-        exchangeStrip_->setCursorLabel(std::nullopt, 0);
-    hoverGrace_.set(std::nullopt);
-    if (callbacks_.onHover)
-        callbacks_.onHover(std::nullopt);
+    if (m_exchangeStrip)
+        m_exchangeStrip->setCursorLabel(std::nullopt, 0);
+    m_hoverGrace.set(std::nullopt);
+    if (m_callbacks.onHover)
+        m_callbacks.onHover(std::nullopt);
 }
 
 bool ChartController::pointerEvent(QEvent* event)
@@ -151,42 +151,42 @@ bool ChartController::pointerEvent(QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        userMoves_.gesture();
+        m_userMoves.gesture();
         if (mouse->button() != Qt::LeftButton)
             return false;
-        userMoves_.setButtonHeld(true);
-        const double margin = canvas_->model().pane(0).priceScale.topMargin();
+        m_userMoves.setButtonHeld(true);
+        const double margin = m_canvas->model().pane(0).priceScale.topMargin();
         // A drag on the price axis sets the room above the candles; the canvas does not see it.
-        return priceDrag_.press(canvas_->canvasLayout(), mouse->position(), margin);
+        return m_priceDrag.press(m_canvas->canvasLayout(), mouse->position(), margin);
     }
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->buttons() != Qt::NoButton)
-            userMoves_.gesture();
-        if (const auto margin = priceDrag_.move(mouse->position())) {
-            view::applyMargin(*canvas_, *margin);
+            m_userMoves.gesture();
+        if (const auto margin = m_priceDrag.move(mouse->position())) {
+            view::applyMargin(*m_canvas, *margin);
             return true;
         }
         return false;
     }
     case QEvent::MouseButtonRelease: {
-        userMoves_.gesture();
-        userMoves_.setButtonHeld(false);
-        if (!priceDrag_.release())
+        m_userMoves.gesture();
+        m_userMoves.setButtonHeld(false);
+        if (!m_priceDrag.release())
             return false;
-        if (const auto current = view::currentViewOf(*canvas_, nowIndex()))
-            adoptUserView(*current, view::nowOnScreen(canvas_->model().timeScale().visibleLogicalRange(), nowIndex()));
-        fitter_.onPointerReleased();
+        if (const auto current = view::currentViewOf(*m_canvas, nowIndex()))
+            adoptUserView(*current, view::nowOnScreen(m_canvas->model().timeScale().visibleLogicalRange(), nowIndex()));
+        m_fitter.onPointerReleased();
         return true;
     }
-    case QEvent::Wheel: userMoves_.gesture(); return false;
+    case QEvent::Wheel: m_userMoves.gesture(); return false;
     default: return false;
     }
 }
 
 void ChartController::doubleClicked(const canvas::HitInfo& hit)
 {
-    const canvas::CanvasLayout& layout = canvas_->canvasLayout();
+    const canvas::CanvasLayout& layout = m_canvas->canvasLayout();
     if (view::onTimeAxis(layout, hit.point))
         resetTimeAxis();
     else if (view::priceAxisAt(layout, hit.point))
@@ -195,10 +195,10 @@ void ChartController::doubleClicked(const canvas::HitInfo& hit)
 
 void ChartController::clicked(const canvas::HitInfo& hit)
 {
-    if (!callbacks_.onForwardClick || hit.region != canvas::CanvasRegion::Pane)
+    if (!m_callbacks.onForwardClick || hit.region != canvas::CanvasRegion::Pane)
         return;
     if (const auto key = forwardLineAt(hit.point))
-        callbacks_.onForwardClick(indicators::parseLineKey(key).code.value_or(*key));
+        m_callbacks.onForwardClick(indicators::parseLineKey(key).code.value_or(*key));
 }
 
 } // namespace talvo::drawing

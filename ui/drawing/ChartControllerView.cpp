@@ -14,115 +14,115 @@ namespace talvo::drawing {
 
 void ChartController::fitNow()
 {
-    if (!canvas_ || !composition_)
+    if (!m_canvas || !m_composition)
         return;
-    const double total = view::paneHeightFor(canvas_->height(), canvas_->canvasStyle().timeAxisHeightPx,
-                                             int(composition_->panes.size()));
-    const view::PaneFit fit = view::fitPanes(total, composition_->panes, paneAsk_);
-    paneLayout_ = fit.layout;
-    relieved_ = fit.relieved;
-    view::applyPaneLayout(canvas_->model(), paneLayout_);
+    const double total = view::paneHeightFor(m_canvas->height(), m_canvas->canvasStyle().timeAxisHeightPx,
+                                             int(m_composition->panes.size()));
+    const view::PaneFit fit = view::fitPanes(total, m_composition->panes, m_paneAsk);
+    m_paneLayout = fit.layout;
+    m_relieved = fit.relieved;
+    view::applyPaneLayout(m_canvas->model(), m_paneLayout);
     std::set<int> stripped;
-    for (std::size_t i = 0; i < paneLayout_.subPanes.size(); ++i)
-        if (paneLayout_.subPanes[i].state != PaneState::Open)
+    for (std::size_t i = 0; i < m_paneLayout.subPanes.size(); ++i)
+        if (m_paneLayout.subPanes[i].state != PaneState::Open)
             stripped.insert(int(i) + 1);
-    if (stripped != stripped_) {
-        stripped_ = std::move(stripped);
+    if (stripped != m_stripped) {
+        m_stripped = std::move(stripped);
         recomputeVisibility();
     }
 }
 
 void ChartController::reportLayout()
 {
-    if (!canvas_)
+    if (!m_canvas)
         return;
-    boxes_ = view::paneBoxes(canvas_->canvasLayout(), paneLayout_);
-    if (callbacks_.onLayout)
-        callbacks_.onLayout(boxes_, relieved_);
+    m_boxes = view::paneBoxes(m_canvas->canvasLayout(), m_paneLayout);
+    if (m_callbacks.onLayout)
+        m_callbacks.onLayout(m_boxes, m_relieved);
 }
 
 std::optional<int> ChartController::nowIndex() const
 {
-    if (!canvas_ || !scene_.nowSec)
+    if (!m_canvas || !m_scene.nowSec)
         return std::nullopt;
-    return view::nowIndexOf(canvas_->model().timeScale(), *scene_.nowSec);
+    return view::nowIndexOf(m_canvas->model().timeScale(), *m_scene.nowSec);
 }
 
 double ChartController::plotWidth() const
 {
-    if (!canvas_)
+    if (!m_canvas)
         return 0;
-    return view::plotWidthFor(canvas_->canvasLayout().plotWidth, canvas_->width());
+    return view::plotWidthFor(m_canvas->canvasLayout().plotWidth, m_canvas->width());
 }
 
 void ChartController::applyView()
 {
     // Without candles there is nothing to place; the view waits for the data.
-    if (!canvas_ || !candles_ || candles_->size() == 0)
+    if (!m_canvas || !m_candles || m_candles->size() == 0)
         return;
-    const auto view = adoption_.resolve(viewInputs_.futureBand, plotWidth());
+    const auto view = m_adoption.resolve(m_viewInputs.futureBand, plotWidth());
     if (!view)
         return;
-    auto own = userMoves_.ownChange();
-    view::applyView(*canvas_, *view, nowIndex());
+    auto own = m_userMoves.ownChange();
+    view::applyView(*m_canvas, *view, nowIndex());
 }
 
 void ChartController::adoptUserView(const view::ChartView& view, bool nowOnScreen)
 {
-    adoption_.keep(view);
-    if (callbacks_.onView)
-        callbacks_.onView(view, nowOnScreen);
+    m_adoption.keep(view);
+    if (m_callbacks.onView)
+        m_callbacks.onView(view, nowOnScreen);
 }
 
 void ChartController::zoomToNow()
 {
-    if (!canvas_ || !candles_ || candles_->size() == 0)
+    if (!m_canvas || !m_candles || m_candles->size() == 0)
         return;
-    const auto next = view::zoomToNowView(view::currentViewOf(*canvas_, nowIndex()), viewInputs_.futureBand,
-                                          futureSeries_->size(), viewInputs_.viewDefault, plotWidth());
+    const auto next = view::zoomToNowView(view::currentViewOf(*m_canvas, nowIndex()), m_viewInputs.futureBand,
+                                          m_futureSeries->size(), m_viewInputs.viewDefault, plotWidth());
     if (!next)
         return;
     {
-        auto own = userMoves_.ownChange();
-        view::applyView(*canvas_, *next, nowIndex());
+        auto own = m_userMoves.ownChange();
+        view::applyView(*m_canvas, *next, nowIndex());
     }
     adoptUserView(*next, true);
 }
 
 void ChartController::resetTimeAxis()
 {
-    if (!canvas_ || !candles_ || candles_->size() == 0)
+    if (!m_canvas || !m_candles || m_candles->size() == 0)
         return;
-    const auto current = view::currentViewOf(*canvas_, nowIndex());
+    const auto current = view::currentViewOf(*m_canvas, nowIndex());
     const view::ChartView next =
-        view::timeAxisResetView(current ? current->margin : viewInputs_.viewDefault.margin, viewInputs_.viewDefault);
+        view::timeAxisResetView(current ? current->margin : m_viewInputs.viewDefault.margin, m_viewInputs.viewDefault);
     {
-        auto own = userMoves_.ownChange();
-        view::applyView(*canvas_, next, nowIndex());
+        auto own = m_userMoves.ownChange();
+        view::applyView(*m_canvas, next, nowIndex());
     }
     adoptUserView(next, true);
 }
 
 void ChartController::resetPriceAxis()
 {
-    if (!canvas_ || !candles_ || candles_->size() == 0)
+    if (!m_canvas || !m_candles || m_candles->size() == 0)
         return;
-    const auto current = view::currentViewOf(*canvas_, nowIndex());
+    const auto current = view::currentViewOf(*m_canvas, nowIndex());
     if (!current)
         return;
-    const view::ChartView next = view::priceAxisResetView(*current, viewInputs_.viewDefault);
+    const view::ChartView next = view::priceAxisResetView(*current, m_viewInputs.viewDefault);
     {
-        auto own = userMoves_.ownChange();
-        view::applyMargin(*canvas_, next.margin);
+        auto own = m_userMoves.ownChange();
+        view::applyMargin(*m_canvas, next.margin);
     }
-    adoptUserView(next, view::nowOnScreen(canvas_->model().timeScale().visibleLogicalRange(), nowIndex()));
+    adoptUserView(next, view::nowOnScreen(m_canvas->model().timeScale().visibleLogicalRange(), nowIndex()));
 }
 
 void ChartController::visibleRangeChanged(canvas::LogicalRange range)
 {
-    if (!canvas_ || !candles_ || candles_->size() == 0)
+    if (!m_canvas || !m_candles || m_candles->size() == 0)
         return;
-    const auto& times = canvas_->model().timeScale().times();
+    const auto& times = m_canvas->model().timeScale().times();
     if (times.empty())
         return;
     auto timeAt = [&](double index) {
@@ -130,32 +130,33 @@ void ChartController::visibleRangeChanged(canvas::LogicalRange range)
         return times[clamped];
     };
     const VisibleTimes visible{timeAt(range.from), timeAt(range.to)};
-    if (callbacks_.onVisibleTimes)
-        callbacks_.onVisibleTimes(visible);
+    if (m_callbacks.onVisibleTimes)
+        m_callbacks.onVisibleTimes(visible);
     // Asked once per store: the loader answers with a new store.
     if (view::needsHistory(range)) {
-        if (!needHistoryReported_ && callbacks_.onNeedHistory) {
-            needHistoryReported_ = true;
-            callbacks_.onNeedHistory();
+        if (!m_needHistoryReported && m_callbacks.onNeedHistory) {
+            m_needHistoryReported = true;
+            m_callbacks.onNeedHistory();
         }
     }
-    if (!userMoves_.isUserMove())
+    if (!m_userMoves.isUserMove())
         return;
-    if (const auto current = view::currentViewOf(*canvas_, nowIndex()))
+    if (const auto current = view::currentViewOf(*m_canvas, nowIndex()))
         adoptUserView(*current, view::nowOnScreen(range, nowIndex()));
-    if (callbacks_.onUserMove)
-        callbacks_.onUserMove(visible);
+    if (m_callbacks.onUserMove)
+        m_callbacks.onUserMove(visible);
 }
 
 void ChartController::updateExchangeRow()
 {
-    if (!exchangeStrip_)
+    if (!m_exchangeStrip)
         return;
-    exchangeStrip_->setVisible(exchangeZone_.has_value());
-    if (!exchangeZone_ || !canvas_)
+    m_exchangeStrip->setVisible(m_exchangeZone.has_value());
+    if (!m_exchangeZone || !m_canvas)
         return;
-    exchangeStrip_->setZoneTitle(i18n::text(QStringLiteral("chart.exchangeTimeTitle"), {{"tz", *exchangeZone_}}));
-    exchangeStrip_->setRow(view::exchangeRow(canvas_->timeTicks(), int(plotWidth()), *exchangeZone_, timers_.nowMs()));
+    m_exchangeStrip->setZoneTitle(i18n::text(QStringLiteral("chart.exchangeTimeTitle"), {{"tz", *m_exchangeZone}}));
+    m_exchangeStrip->setRow(
+        view::exchangeRow(m_canvas->timeTicks(), int(plotWidth()), *m_exchangeZone, m_timers.nowMs()));
 }
 
 } // namespace talvo::drawing

@@ -3,8 +3,8 @@
 namespace talvo::drawing {
 
 HoverGrace::HoverGrace(core::Timers& timers, Report report)
-    : timers_(timers)
-    , report_(std::move(report))
+    : m_timers(timers)
+    , m_report(std::move(report))
 {
 }
 
@@ -17,19 +17,19 @@ void HoverGrace::set(const std::optional<QString>& key)
 {
     if (key && !key->isEmpty()) {
         cancelGrace();
-        if (key_ != key) {
-            key_ = key;
-            report_(key_);
+        if (m_key != key) {
+            m_key = key;
+            m_report(m_key);
         }
         return;
     }
-    if (grace_ != 0)
+    if (m_grace != 0)
         return;
-    grace_ = timers_.once(kGraceMs, [this] {
-        grace_ = 0;
-        if (key_) {
-            key_.reset();
-            report_(key_);
+    m_grace = m_timers.once(kGraceMs, [this] {
+        m_grace = 0;
+        if (m_key) {
+            m_key.reset();
+            m_report(m_key);
         }
     });
 }
@@ -37,16 +37,16 @@ void HoverGrace::set(const std::optional<QString>& key)
 void HoverGrace::clear()
 {
     cancelGrace();
-    if (key_) {
-        key_.reset();
-        report_(key_);
+    if (m_key) {
+        m_key.reset();
+        m_report(m_key);
     }
 }
 
 void HoverGrace::cancelGrace()
 {
-    timers_.cancel(grace_);
-    grace_ = 0;
+    m_timers.cancel(m_grace);
+    m_grace = 0;
 }
 
 } // namespace talvo::drawing

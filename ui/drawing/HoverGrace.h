@@ -26,15 +26,15 @@ public:
     void set(const std::optional<QString>& key);
     // Cancels the grace and reports none when a key was set.
     void clear();
-    const std::optional<QString>& key() const { return key_; }
+    const std::optional<QString>& key() const { return m_key; }
 
 private:
     void cancelGrace();
 
-    core::Timers& timers_;
-    Report report_;
-    std::optional<QString> key_;
-    core::TimerId grace_ = 0;
+    core::Timers& m_timers;
+    Report m_report;
+    std::optional<QString> m_key;
+    core::TimerId m_grace = 0;
 };
 
 } // namespace talvo::drawing

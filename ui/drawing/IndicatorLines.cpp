@@ -56,10 +56,10 @@ canvas::LineDash canvasDash(indicators::LineStyle style)
 
 IndicatorLines::IndicatorLines(canvas::ChartModel& model, int pane, const indicators::ChartIndicator& indicator,
                                bool onPricePane)
-    : model_(model)
-    , pane_(pane)
-    , indicator_(indicator)
-    , onPricePane_(onPricePane)
+    : m_model(model)
+    , m_pane(pane)
+    , m_indicator(indicator)
+    , m_onPricePane(onPricePane)
 {
     const QColor color = indicator.color;
     const QColor upper = indicator.upper.value_or(color);
@@ -90,25 +90,25 @@ IndicatorLines::IndicatorLines(canvas::ChartModel& model, int pane, const indica
 
 void IndicatorLines::addLine(Role role, int fanIndex, QColor color, double alpha, double width)
 {
-    canvas::LineSeries& series = model_.addLineSeries(pane_);
+    canvas::LineSeries& series = m_model.addLineSeries(m_pane);
     canvas::SeriesOptions options;
-    options.title = indicator_.name;
+    options.title = m_indicator.name;
     options.lastValueVisible = false;
     options.lastValueLineVisible = false;
     // On the price pane only the candles scale the axis; in a sub-pane the fan never does.
-    options.affectsAutoscale = !onPricePane_ && role != Role::Fan;
+    options.affectsAutoscale = !m_onPricePane && role != Role::Fan;
     series.setOptions(options);
-    lines_.push_back({series.id(), role, fanIndex, color, alpha, width});
+    m_lines.push_back({series.id(), role, fanIndex, color, alpha, width});
 }
 
 canvas::LineSeries& IndicatorLines::series(const Line& line) const
 {
-    return static_cast<canvas::LineSeries&>(*model_.series(line.id));
+    return static_cast<canvas::LineSeries&>(*m_model.series(line.id));
 }
 
 void IndicatorLines::setData(const market::IndicatorSeries* data)
 {
-    for (const Line& line : lines_) {
+    for (const Line& line : m_lines) {
         const market::Series* points = data ? pointsOf(*data, line) : nullptr;
         series(line).setData(points ? lineRecords(*points) : std::vector<canvas::LineRecord>{});
     }
@@ -130,7 +130,7 @@ bool IndicatorLines::shows(const Line& line, bool showFuture, int fan) const
 
 void IndicatorLines::setVisibility(bool drawn, bool showFuture, int fan)
 {
-    for (const Line& line : lines_) {
+    for (const Line& line : m_lines) {
         canvas::LineSeries& s = series(line);
         const bool visible = drawn && shows(line, showFuture, fan);
         if (s.options().visible == visible)
@@ -144,7 +144,7 @@ void IndicatorLines::setVisibility(bool drawn, bool showFuture, int fan)
 std::vector<canvas::SeriesId> IndicatorLines::hoverSeries(bool showFuture, int fan) const
 {
     std::vector<canvas::SeriesId> ids;
-    for (const Line& line : lines_)
+    for (const Line& line : m_lines)
         if (shows(line, showFuture, fan))
             ids.push_back(line.id);
     return ids;
@@ -154,31 +154,31 @@ void IndicatorLines::applyLook(const Line& line)
 {
     canvas::LineSeries& s = series(line);
     canvas::LineStyle style = s.style();
-    style.color = withAlpha(line.color, emphasisAlpha(line.baseAlpha, mode_));
-    style.widthPx = emphasisWidth(line.baseWidth, boldLines_, mode_);
+    style.color = withAlpha(line.color, emphasisAlpha(line.baseAlpha, m_mode));
+    style.widthPx = emphasisWidth(line.baseWidth, m_boldLines, m_mode);
     if (style.color != s.style().color || style.widthPx != s.style().widthPx)
         s.setStyle(style);
 }
 
 void IndicatorLines::setEmphasis(EmphasisMode mode, bool boldLines)
 {
-    if (mode == mode_ && boldLines == boldLines_)
+    if (mode == m_mode && boldLines == m_boldLines)
         return;
-    mode_ = mode;
-    boldLines_ = boldLines;
-    for (const Line& line : lines_)
+    m_mode = mode;
+    m_boldLines = boldLines;
+    for (const Line& line : m_lines)
         applyLook(line);
 }
 
 void IndicatorLines::setDash(indicators::Dash dash)
 {
-    indicator_.dash = dash;
+    m_indicator.dash = dash;
     const indicators::SeriesStyles styles = indicators::seriesStyles(isChannel(), dash);
-    for (const Line& line : lines_) {
+    for (const Line& line : m_lines) {
         canvas::LineSeries& s = series(line);
         canvas::LineStyle style = s.style();
-        style.color = withAlpha(line.color, emphasisAlpha(line.baseAlpha, mode_));
-        style.widthPx = emphasisWidth(line.baseWidth, boldLines_, mode_);
+        style.color = withAlpha(line.color, emphasisAlpha(line.baseAlpha, m_mode));
+        style.widthPx = emphasisWidth(line.baseWidth, m_boldLines, m_mode);
         switch (line.role) {
         case Role::Main: style.dash = canvasDash(styles.main); break;
         case Role::Upper:
@@ -191,8 +191,8 @@ void IndicatorLines::setDash(indicators::Dash dash)
 
 void IndicatorLines::setValueLabel(bool on)
 {
-    canvas::LineSeries& s = series(lines_.front());
-    const bool wanted = on && onPricePane_ && !isChannel();
+    canvas::LineSeries& s = series(m_lines.front());
+    const bool wanted = on && m_onPricePane && !isChannel();
     if (s.options().lastValueVisible == wanted)
         return;
     canvas::SeriesOptions options = s.options();

@@ -30,18 +30,18 @@ public:
     // Adds the series to the pane; `onPricePane` keeps them out of the price axis's autoscale.
     IndicatorLines(canvas::ChartModel& model, int pane, const indicators::ChartIndicator& indicator, bool onPricePane);
 
-    const indicators::ChartIndicator& indicator() const { return indicator_; }
-    int pane() const { return pane_; }
-    const std::vector<Line>& lines() const { return lines_; }
-    canvas::SeriesId mainSeries() const { return lines_.front().id; }
-    bool isChannel() const { return indicator_.nwe; }
+    const indicators::ChartIndicator& indicator() const { return m_indicator; }
+    int pane() const { return m_pane; }
+    const std::vector<Line>& lines() const { return m_lines; }
+    canvas::SeriesId mainSeries() const { return m_lines.front().id; }
+    bool isChannel() const { return m_indicator.nwe; }
 
     void setData(const market::IndicatorSeries* series);
     void setVisibility(bool drawn, bool showFuture, int fan);
     // The series the pointer can hover while drawn.
     std::vector<canvas::SeriesId> hoverSeries(bool showFuture, int fan) const;
     void setEmphasis(EmphasisMode mode, bool boldLines);
-    EmphasisMode emphasis() const { return mode_; }
+    EmphasisMode emphasis() const { return m_mode; }
     // Style change of the dash (the catalog's dashes follow the visible partners).
     void setDash(indicators::Dash dash);
     // The last-value label on the price axis (only a non-channel line on the price pane).
@@ -53,13 +53,13 @@ private:
     canvas::LineSeries& series(const Line& line) const;
     bool shows(const Line& line, bool showFuture, int fan) const;
 
-    canvas::ChartModel& model_;
-    int pane_;
-    indicators::ChartIndicator indicator_;
-    bool onPricePane_;
-    std::vector<Line> lines_;
-    EmphasisMode mode_ = EmphasisMode::None;
-    bool boldLines_ = false;
+    canvas::ChartModel& m_model;
+    int m_pane;
+    indicators::ChartIndicator m_indicator;
+    bool m_onPricePane;
+    std::vector<Line> m_lines;
+    EmphasisMode m_mode = EmphasisMode::None;
+    bool m_boldLines = false;
 };
 
 } // namespace talvo::drawing

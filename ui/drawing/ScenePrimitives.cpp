@@ -146,8 +146,8 @@ void paintNowLine(QPainter& painter, int x, const QSize& bitmap, double ratio, c
 }
 
 BackdropPrimitive::BackdropPrimitive(const ChartScene& scene, Role role)
-    : scene_(scene)
-    , role_(role)
+    : m_scene(scene)
+    , m_role(role)
 {
 }
 
@@ -157,21 +157,21 @@ void BackdropPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geo
     if (bitmap.isEmpty())
         return;
     const double h = geometry.horizontalPixelRatio;
-    const XOfTime xOf = xMapping(scene_, geometry);
-    for (const DeviceSpan& span : closureSpans(scene_.times, scene_.closures, xOf, h))
-        paintHatch(painter, span.left, span.right, bitmap.height(), h, scene_.theme.hatch, true);
-    if (scene_.edgeSec) {
-        if (const auto s = historyEdgeX(scene_.times, *scene_.edgeSec, xOf, h)) {
-            paintHatch(painter, 0, *s, bitmap.height(), h, scene_.theme.hatch, false);
+    const XOfTime xOf = xMapping(m_scene, geometry);
+    for (const DeviceSpan& span : closureSpans(m_scene.times, m_scene.closures, xOf, h))
+        paintHatch(painter, span.left, span.right, bitmap.height(), h, m_scene.theme.hatch, true);
+    if (m_scene.edgeSec) {
+        if (const auto s = historyEdgeX(m_scene.times, *m_scene.edgeSec, xOf, h)) {
+            paintHatch(painter, 0, *s, bitmap.height(), h, m_scene.theme.hatch, false);
             painter.fillRect(QRect(*s, 0, int(std::max(1.0, std::floor(h))), bitmap.height()),
-                             scene_.theme.borderStrong);
+                             m_scene.theme.borderStrong);
         }
     }
-    if (role_ == Role::Price) {
+    if (m_role == Role::Price) {
         const double v = geometry.verticalPixelRatio;
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
-        for (const SceneBand& band : scene_.bands) {
+        for (const SceneBand& band : m_scene.bands) {
             if (!band.upper || !band.lower || band.upper->size() < 2 || band.lower->size() < 2)
                 continue;
             QPolygonF polygon;
@@ -190,31 +190,31 @@ void BackdropPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geo
             const auto [lowerFrom, lowerTo] = visibleStretch(*band.lower, geometry);
             for (auto it = std::make_reverse_iterator(lowerTo); it != std::make_reverse_iterator(lowerFrom); ++it)
                 place(*it);
-            const double alpha = scene_.theme.bandAlpha * bandEmphasis(emphasisModeOf(band.code, scene_.focus));
+            const double alpha = m_scene.theme.bandAlpha * bandEmphasis(emphasisModeOf(band.code, m_scene.focus));
             painter.setBrush(withAlpha(band.color, alpha));
             painter.drawPolygon(polygon);
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
-        if (heatmap_) {
+        if (m_heatmap) {
             painter.save();
-            heatmap_->paint(painter, geometry);
+            m_heatmap->paint(painter, geometry);
             painter.restore();
         }
     }
-    if (scene_.nowSec) {
-        if (const auto x = nowLineX(*scene_.nowSec, xOf, h))
-            paintNowLine(painter, *x, bitmap, h, scene_);
+    if (m_scene.nowSec) {
+        if (const auto x = nowLineX(*m_scene.nowSec, xOf, h))
+            paintNowLine(painter, *x, bitmap, h, m_scene);
     }
 }
 
 CandleOverlayPrimitive::CandleOverlayPrimitive(const ChartScene& scene)
-    : scene_(scene)
+    : m_scene(scene)
 {
 }
 
 void CandleOverlayPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geometry)
 {
-    if (!scene_.candles || geometry.bitmapSize().isEmpty())
+    if (!m_scene.candles || geometry.bitmapSize().isEmpty())
         return;
     paintSyntheticBoxes(painter, geometry);
     paintTriangles(painter, geometry);
@@ -223,12 +223,12 @@ void CandleOverlayPrimitive::paint(QPainter& painter, const canvas::PaneGeometry
 void CandleOverlayPrimitive::paintSyntheticBoxes(QPainter& painter, const canvas::PaneGeometry& geometry)
 {
     const auto visible = visibleTimes(geometry);
-    if (scene_.syntheticTimes.empty() || !visible)
+    if (m_scene.syntheticTimes.empty() || !visible)
         return;
     const auto [first, last] = *visible;
     const double h = geometry.horizontalPixelRatio;
     const double v = geometry.verticalPixelRatio;
-    const canvas::CandleSeries& candles = *scene_.candles;
+    const canvas::CandleSeries& candles = *m_scene.candles;
     double f = 6;
     if (candles.size() >= 2) {
         const auto x0 = geometry.xOfTime(candles.timeAt(0));
@@ -239,9 +239,9 @@ void CandleOverlayPrimitive::paintSyntheticBoxes(QPainter& painter, const canvas
     const double width = std::max(1.0, std::floor(h));
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(dashedPen(scene_.theme.muted, width, 2 * h, 2 * h));
-    auto from = std::lower_bound(scene_.syntheticTimes.begin(), scene_.syntheticTimes.end(), first);
-    for (; from != scene_.syntheticTimes.end() && *from <= last; ++from) {
+    painter.setPen(dashedPen(m_scene.theme.muted, width, 2 * h, 2 * h));
+    auto from = std::lower_bound(m_scene.syntheticTimes.begin(), m_scene.syntheticTimes.end(), first);
+    for (; from != m_scene.syntheticTimes.end() && *from <= last; ++from) {
         const canvas::CandleRecord* candle = candleAt(candles, *from);
         const auto x = geometry.xOfTime(*from);
         if (!candle || !x)
@@ -259,17 +259,17 @@ void CandleOverlayPrimitive::paintSyntheticBoxes(QPainter& painter, const canvas
 void CandleOverlayPrimitive::paintTriangles(QPainter& painter, const canvas::PaneGeometry& geometry)
 {
     const auto visible = visibleTimes(geometry);
-    if (scene_.triangles.empty() || !visible)
+    if (m_scene.triangles.empty() || !visible)
         return;
     const auto [first, last] = *visible;
     const double h = geometry.horizontalPixelRatio;
     const double v = geometry.verticalPixelRatio;
     const double unit = canvas::markerUnitHeight(geometry.timeScale->barSpacing());
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const SignalTriangle& triangle : scene_.triangles) {
+    for (const SignalTriangle& triangle : m_scene.triangles) {
         if (triangle.candle < first || triangle.candle > last)
             continue;
-        const canvas::CandleRecord* candle = candleAt(*scene_.candles, triangle.candle);
+        const canvas::CandleRecord* candle = candleAt(*m_scene.candles, triangle.candle);
         const auto x = geometry.xOfTime(triangle.candle);
         if (!candle || !x)
             continue;
@@ -285,7 +285,7 @@ void CandleOverlayPrimitive::paintTriangles(QPainter& painter, const canvas::Pan
         const double s = triangle.up ? 1 : -1;
         const QPolygonF outline{QPointF(*x * h, (centre - s * g) * v), QPointF((*x + g) * h, (centre + s * g) * v),
                                 QPointF((*x - g) * h, (centre + s * g) * v)};
-        QColor color = triangle.up ? scene_.theme.up : scene_.theme.down;
+        QColor color = triangle.up ? m_scene.theme.up : m_scene.theme.down;
         if (!triangle.kept)
             color = withAlpha(color, kWithdrawnAlpha);
         QPen pen(color, std::max(1.0, std::round(kTriangleLineShare * h)));
@@ -298,15 +298,15 @@ void CandleOverlayPrimitive::paintTriangles(QPainter& painter, const canvas::Pan
 }
 
 ForwardLinesPrimitive::ForwardLinesPrimitive(const ChartScene& scene, int pane)
-    : scene_(scene)
-    , pane_(pane)
+    : m_scene(scene)
+    , m_pane(pane)
 {
 }
 
 void ForwardLinesPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geometry)
 {
     const canvas::IndexSpan span = geometry.visibleIndexes();
-    if (scene_.forwardLines.empty() || span.isEmpty())
+    if (m_scene.forwardLines.empty() || span.isEmpty())
         return;
     const double h = geometry.horizontalPixelRatio;
     const double v = geometry.verticalPixelRatio;
@@ -328,7 +328,7 @@ void ForwardLinesPrimitive::paint(QPainter& painter, const canvas::PaneGeometry&
         QPainterPath path;
         bool open = false;
         for (auto it = begin; it != end; ++it) {
-            const auto x = sceneX(scene_, geometry, it->time);
+            const auto x = sceneX(m_scene, geometry, it->time);
             const double y = geometry.yOfValue(it->value);
             if (!x || !std::isfinite(y)) {
                 open = false;
@@ -343,10 +343,10 @@ void ForwardLinesPrimitive::paint(QPainter& painter, const canvas::PaneGeometry&
         }
         painter.drawPath(path);
     };
-    for (const SceneForwardLine& line : scene_.forwardLines) {
-        if (line.pane != pane_ || !line.points)
+    for (const SceneForwardLine& line : m_scene.forwardLines) {
+        if (line.pane != m_pane || !line.points)
             continue;
-        if (scene_.focusedForwardKey == line.key) {
+        if (m_scene.focusedForwardKey == line.key) {
             focused = &line;
             continue;
         }

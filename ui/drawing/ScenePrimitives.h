@@ -18,13 +18,13 @@ public:
     enum class Role { Price, SubPane };
     BackdropPrimitive(const ChartScene& scene, Role role);
     // Painted between the bands and the now line on the price pane.
-    void setHeatmap(std::shared_ptr<canvas::CanvasPrimitive> heatmap) { heatmap_ = std::move(heatmap); }
+    void setHeatmap(std::shared_ptr<canvas::CanvasPrimitive> heatmap) { m_heatmap = std::move(heatmap); }
     void paint(QPainter& painter, const canvas::PaneGeometry& geometry) override;
 
 private:
-    const ChartScene& scene_;
-    Role role_;
-    std::shared_ptr<canvas::CanvasPrimitive> heatmap_;
+    const ChartScene& m_scene;
+    Role m_role;
+    std::shared_ptr<canvas::CanvasPrimitive> m_heatmap;
 };
 
 class CandleOverlayPrimitive final : public canvas::CanvasPrimitive {
@@ -35,7 +35,7 @@ public:
 private:
     void paintSyntheticBoxes(QPainter& painter, const canvas::PaneGeometry& geometry);
     void paintTriangles(QPainter& painter, const canvas::PaneGeometry& geometry);
-    const ChartScene& scene_;
+    const ChartScene& m_scene;
 };
 
 class ForwardLinesPrimitive final : public canvas::CanvasPrimitive {
@@ -44,8 +44,8 @@ public:
     void paint(QPainter& painter, const canvas::PaneGeometry& geometry) override;
 
 private:
-    const ChartScene& scene_;
-    int pane_;
+    const ChartScene& m_scene;
+    int m_pane;
 };
 
 // The painting steps, shared by the primitives (device pixels, origin at the pane's top-left).

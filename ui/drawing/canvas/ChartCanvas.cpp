@@ -20,118 +20,119 @@ constexpr qsizetype kMaxCachedTickLabels = 4096;
 
 ChartCanvas::ChartCanvas(QWidget* parent)
     : QWidget(parent)
-    , timeLabels_(std::make_shared<UtcTimeLabelFormatter>())
+    , m_timeLabels(std::make_shared<UtcTimeLabelFormatter>())
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // QWidget::update() coalesces, so any number of changes paint once in the next frame.
-    model_.setRedrawHook([this] { update(); });
+    m_model.setRedrawHook([this] { update(); });
 }
 
 ChartCanvas::~ChartCanvas()
 {
-    model_.setRedrawHook({});
+    m_model.setRedrawHook({});
 }
 
 void ChartCanvas::setCanvasStyle(const CanvasStyle& style)
 {
-    style_ = style;
-    layoutDirty_ = true;
-    model_.invalidate(RedrawLevel::Full);
+    m_style = style;
+    m_layoutDirty = true;
+    m_model.invalidate(RedrawLevel::Full);
 }
 
 void ChartCanvas::setTimeLabelFormatter(std::shared_ptr<const TimeLabelFormatter> formatter)
 {
     if (!formatter)
         formatter = std::make_shared<UtcTimeLabelFormatter>();
-    timeLabels_ = std::move(formatter);
-    tickLabels_.clear();
-    model_.invalidate(RedrawLevel::Full);
+    m_timeLabels = std::move(formatter);
+    m_tickLabels.clear();
+    m_model.invalidate(RedrawLevel::Full);
 }
 
 void ChartCanvas::setCrosshairOptions(const CrosshairOptions& options)
 {
-    crosshairOptions_ = options;
-    model_.invalidate(RedrawLevel::Cursor);
+    m_crosshairOptions = options;
+    m_model.invalidate(RedrawLevel::Cursor);
 }
 
 void ChartCanvas::setPixelRatioOverride(double ratio)
 {
-    ratioOverride_ = std::isfinite(ratio) && ratio > 0 ? ratio : 0;
-    model_.invalidate(RedrawLevel::Full);
+    m_ratioOverride = std::isfinite(ratio) && ratio > 0 ? ratio : 0;
+    m_model.invalidate(RedrawLevel::Full);
 }
 
 double ChartCanvas::pixelRatio() const
 {
-    return ratioOverride_ > 0 ? ratioOverride_ : devicePixelRatioF();
+    return m_ratioOverride > 0 ? m_ratioOverride : devicePixelRatioF();
 }
 
 const CanvasLayout& ChartCanvas::canvasLayout()
 {
-    if (layoutDirty_ || model_.pendingInvalidation().level() == RedrawLevel::Full)
+    if (m_layoutDirty || m_model.pendingInvalidation().level() == RedrawLevel::Full)
         relayout();
-    return layout_;
+    return m_layout;
 }
 
 PaneGeometry ChartCanvas::paneGeometry(int pane)
 {
-    return makePaneGeometry(model_, canvasLayout(), pane, pixelRatio());
+    return makePaneGeometry(m_model, canvasLayout(), pane, pixelRatio());
 }
 
 HitInfo ChartCanvas::hitTest(QPointF point) const
 {
-    return talvo::canvas::hitTest(model_, layout_, point);
+    return talvo::canvas::hitTest(m_model, m_layout, point);
 }
 
 void ChartCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Qt repeats resize events for hidden widgets (each grab sends one); only a new size counts.
-    if (size() == layout_.size && !layoutDirty_)
+    if (size() == m_layout.size && !m_layoutDirty)
         return;
-    layoutDirty_ = true;
+    m_layoutDirty = true;
     relayout();
-    model_.invalidate(RedrawLevel::Full);
+    m_model.invalidate(RedrawLevel::Full);
 }
 
 int ChartCanvas::neededPriceAxisWidth() const
 {
-    const QFontMetrics metrics(style_.axisFont);
-    int width = style_.priceAxisMinWidthPx;
-    for (int pane = 0; pane < model_.paneCount(); ++pane) {
-        const PriceScale& scale = model_.pane(pane).priceScale;
+    const QFontMetrics metrics(m_style.axisFont);
+    int width = m_style.priceAxisMinWidthPx;
+    for (int pane = 0; pane < m_model.paneCount(); ++pane) {
+        const PriceScale& scale = m_model.pane(pane).priceScale;
         const ValueRange range = scale.range();
         for (const double value : {range.min, range.max})
-            width = std::max(width, metrics.horizontalAdvance(scale.format(value)) + style_.priceAxisTextRoomPx);
+            width = std::max(width, metrics.horizontalAdvance(scale.format(value)) + m_style.priceAxisTextRoomPx);
     }
     return width;
 }
 
 void ChartCanvas::relayout()
 {
-    layoutDirty_ = false;
-    const std::vector<QRect> panesBefore = layout_.panes;
+    m_layoutDirty = false;
+    const std::vector<QRect> panesBefore = m_layout.panes;
     const auto apply = [this](int axisWidth) {
-        layout_ = computeLayout(size(), model_.heightWeights(), axisWidth, style_.timeAxisHeightPx, style_.separatorPx);
-        model_.timeScale().setWidth(layout_.plotWidth);
-        for (int pane = 0; pane < model_.paneCount(); ++pane) {
-            model_.setPaneHeight(pane, layout_.panes[std::size_t(pane)].height());
-            model_.autoscalePane(pane);
+        m_layout =
+            computeLayout(size(), m_model.heightWeights(), axisWidth, m_style.timeAxisHeightPx, m_style.separatorPx);
+        m_model.timeScale().setWidth(m_layout.plotWidth);
+        for (int pane = 0; pane < m_model.paneCount(); ++pane) {
+            m_model.setPaneHeight(pane, m_layout.panes[std::size_t(pane)].height());
+            m_model.autoscalePane(pane);
         }
     };
-    apply(layout_.priceAxisWidth > 0 ? layout_.priceAxisWidth : style_.priceAxisMinWidthPx);
+    apply(m_layout.priceAxisWidth > 0 ? m_layout.priceAxisWidth : m_style.priceAxisMinWidthPx);
     // The axis grows with its widest label; that changes the plot width and so the autoscale once.
     const int needed = neededPriceAxisWidth();
-    if (needed != layout_.priceAxisWidth)
+    if (needed != m_layout.priceAxisWidth)
         apply(needed);
-    const QFontMetrics metrics(style_.axisFont);
+    const QFontMetrics metrics(m_style.axisFont);
     std::vector<TimeTick> ticks =
-        selectTimeTicks(model_.timeScale(), *timeLabels_,
-                        metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + style_.timeTickGapPx);
-    const bool ticksChanged = ticks != ticks_;
-    ticks_ = std::move(ticks);
-    if (layout_.panes != panesBefore)
+        selectTimeTicks(m_model.timeScale(), *m_timeLabels,
+                        metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + m_style.timeTickGapPx);
+    const bool ticksChanged = ticks != m_ticks;
+    m_ticks = std::move(ticks);
+    if (m_layout.panes != panesBefore)
         emit layoutChanged();
     if (ticksChanged)
         emit timeTicksChanged();
@@ -139,25 +140,25 @@ void ChartCanvas::relayout()
 
 void ChartCanvas::prepareFrame()
 {
-    Invalidation pending = model_.takeInvalidation();
+    Invalidation pending = m_model.takeInvalidation();
     const double ratio = pixelRatio();
-    if (ratio != layerRatio_ || int(paneLayers_.size()) != model_.paneCount())
+    if (ratio != m_layerRatio || int(m_paneLayers.size()) != m_model.paneCount())
         pending.merge(RedrawLevel::Full);
-    ++stats_.frames;
-    if (pending.level() == RedrawLevel::Full || layoutDirty_) {
+    ++m_stats.frames;
+    if (pending.level() == RedrawLevel::Full || m_layoutDirty) {
         relayout();
-        layerRatio_ = ratio;
-        paneLayers_.assign(std::size_t(model_.paneCount()), QPixmap());
-        for (int pane = 0; pane < model_.paneCount(); ++pane)
+        m_layerRatio = ratio;
+        m_paneLayers.assign(std::size_t(m_model.paneCount()), QPixmap());
+        for (int pane = 0; pane < m_model.paneCount(); ++pane)
             renderPaneLayer(pane);
         renderTimeAxisLayer();
         return;
     }
     if (pending.level() == RedrawLevel::Light) {
-        for (int pane = 0; pane < model_.paneCount(); ++pane) {
+        for (int pane = 0; pane < m_model.paneCount(); ++pane) {
             if (!pending.paneDirty(pane))
                 continue;
-            model_.autoscalePane(pane);
+            m_model.autoscalePane(pane);
             renderPaneLayer(pane);
         }
     }
@@ -165,53 +166,53 @@ void ChartCanvas::prepareFrame()
 
 void ChartCanvas::renderPaneLayer(int pane)
 {
-    const QRect row = layout_.paneRow(pane);
-    QPixmap& layer = paneLayers_[std::size_t(pane)];
-    const QSize bitmap(int(std::ceil(row.width() * layerRatio_)), int(std::ceil(row.height() * layerRatio_)));
+    const QRect row = m_layout.paneRow(pane);
+    QPixmap& layer = m_paneLayers[std::size_t(pane)];
+    const QSize bitmap(int(std::ceil(row.width() * m_layerRatio)), int(std::ceil(row.height() * m_layerRatio)));
     if (layer.size() != bitmap)
         layer = QPixmap(bitmap.expandedTo(QSize(1, 1)));
-    ++stats_.paneLayerRenders;
+    ++m_stats.paneLayerRenders;
     // Painted in device pixels; the ratio is set afterwards so that it draws at logical size.
     layer.setDevicePixelRatio(1);
     if (!row.isEmpty()) {
         QPainter painter(&layer);
-        paintPaneLayer(painter, {model_, pane, style_, layout_, ticks_, layerRatio_});
+        paintPaneLayer(painter, {m_model, pane, m_style, m_layout, m_ticks, m_layerRatio});
     }
-    layer.setDevicePixelRatio(layerRatio_);
+    layer.setDevicePixelRatio(m_layerRatio);
 }
 
 const QString& ChartCanvas::tickLabel(const TimeTick& tick)
 {
     // Labels repeat from frame to frame while scrolling; formatting each once is enough.
-    if (tickLabels_.size() > kMaxCachedTickLabels)
-        tickLabels_.clear();
+    if (m_tickLabels.size() > kMaxCachedTickLabels)
+        m_tickLabels.clear();
     const quint64 key = (quint64(tick.time) << 7) | quint64(tick.weight); // weights stay below 128
-    auto it = tickLabels_.find(key);
-    if (it == tickLabels_.end())
-        it = tickLabels_.insert(key, timeLabels_->tickLabel(tick.time, tick.weight));
+    auto it = m_tickLabels.find(key);
+    if (it == m_tickLabels.end())
+        it = m_tickLabels.insert(key, m_timeLabels->tickLabel(tick.time, tick.weight));
     return it.value();
 }
 
 void ChartCanvas::renderTimeAxisLayer()
 {
-    const QRect axis(0, layout_.timeAxis.top(), width(), layout_.timeAxis.height());
-    const QSize bitmap(int(std::ceil(axis.width() * layerRatio_)), int(std::ceil(axis.height() * layerRatio_)));
-    if (timeAxisLayer_.size() != bitmap)
-        timeAxisLayer_ = QPixmap(bitmap.expandedTo(QSize(1, 1)));
-    timeAxisLayer_.setDevicePixelRatio(layerRatio_);
-    ++stats_.timeAxisRenders;
-    QPainter painter(&timeAxisLayer_);
-    painter.fillRect(QRect(0, 0, axis.width(), axis.height()), style_.background);
-    painter.fillRect(QRect(0, 0, axis.width(), 1), style_.border);
-    painter.setFont(style_.axisFont);
-    painter.setPen(style_.text);
-    const QFontMetrics metrics(style_.axisFont);
-    painter.setClipRect(QRect(0, 0, layout_.plotWidth, axis.height()));
-    for (const TimeTick& tick : ticks_) {
+    const QRect axis(0, m_layout.timeAxis.top(), width(), m_layout.timeAxis.height());
+    const QSize bitmap(int(std::ceil(axis.width() * m_layerRatio)), int(std::ceil(axis.height() * m_layerRatio)));
+    if (m_timeAxisLayer.size() != bitmap)
+        m_timeAxisLayer = QPixmap(bitmap.expandedTo(QSize(1, 1)));
+    m_timeAxisLayer.setDevicePixelRatio(m_layerRatio);
+    ++m_stats.timeAxisRenders;
+    QPainter painter(&m_timeAxisLayer);
+    painter.fillRect(QRect(0, 0, axis.width(), axis.height()), m_style.background);
+    painter.fillRect(QRect(0, 0, axis.width(), 1), m_style.border);
+    painter.setFont(m_style.axisFont);
+    painter.setPen(m_style.text);
+    const QFontMetrics metrics(m_style.axisFont);
+    painter.setClipRect(QRect(0, 0, m_layout.plotWidth, axis.height()));
+    for (const TimeTick& tick : m_ticks) {
         const QString& label = tickLabel(tick);
         const int labelWidth = metrics.horizontalAdvance(label);
         const double left =
-            std::clamp(tick.x - labelWidth / 2.0, 0.0, std::max(0.0, layout_.plotWidth - labelWidth - 1.0));
+            std::clamp(tick.x - labelWidth / 2.0, 0.0, std::max(0.0, m_layout.plotWidth - labelWidth - 1.0));
         painter.drawText(QRectF(left, 1, labelWidth + 1, axis.height() - 1), Qt::AlignLeft | Qt::AlignVCenter, label);
     }
 }
@@ -225,9 +226,9 @@ void ChartCanvas::paintEvent(QPaintEvent*)
 void ChartCanvas::paintFrame(QPainter& painter)
 {
     prepareFrame();
-    for (int pane = 0; pane < model_.paneCount(); ++pane)
-        painter.drawPixmap(layout_.paneRow(pane).topLeft(), paneLayers_[std::size_t(pane)]);
-    painter.drawPixmap(QPoint(0, layout_.timeAxis.top()), timeAxisLayer_);
+    for (int pane = 0; pane < m_model.paneCount(); ++pane)
+        painter.drawPixmap(m_layout.paneRow(pane).topLeft(), m_paneLayers[std::size_t(pane)]);
+    painter.drawPixmap(QPoint(0, m_layout.timeAxis.top()), m_timeAxisLayer);
     paintSeparators(painter);
     paintCrosshair(painter);
 }
@@ -235,46 +236,46 @@ void ChartCanvas::paintFrame(QPainter& painter)
 void ChartCanvas::paintSeparators(QPainter& painter) const
 {
     int hovered = -1;
-    if (crosshair_ && layout_.regionAt(crosshair_->toPoint(), &hovered) != CanvasRegion::Separator)
+    if (m_crosshair && m_layout.regionAt(m_crosshair->toPoint(), &hovered) != CanvasRegion::Separator)
         hovered = -1;
-    for (int i = 0; i < int(layout_.separators.size()); ++i)
-        painter.fillRect(layout_.separators[std::size_t(i)], i == hovered ? style_.separatorHover : style_.border);
+    for (int i = 0; i < int(m_layout.separators.size()); ++i)
+        painter.fillRect(m_layout.separators[std::size_t(i)], i == hovered ? m_style.separatorHover : m_style.border);
 }
 
 void ChartCanvas::paintCrosshair(QPainter& painter)
 {
-    if (!crosshair_ || !crosshairOptions_.visible)
+    if (!m_crosshair || !m_crosshairOptions.visible)
         return;
-    const HitInfo hit = hitTest(*crosshair_);
+    const HitInfo hit = hitTest(*m_crosshair);
     if (hit.region != CanvasRegion::Pane)
         return;
     const double x =
-        crosshairOptions_.snapToBars && hit.index ? model_.timeScale().indexToX(*hit.index) : crosshair_->x();
+        m_crosshairOptions.snapToBars && hit.index ? m_model.timeScale().indexToX(*hit.index) : m_crosshair->x();
     const double lineX = std::floor(x) + 0.5;
-    const double lineY = std::floor(crosshair_->y()) + 0.5;
-    QPen pen = dashedPen(style_.crosshair, 1, crosshairOptions_.dash);
+    const double lineY = std::floor(m_crosshair->y()) + 0.5;
+    QPen pen = dashedPen(m_style.crosshair, 1, m_crosshairOptions.dash);
     pen.setCosmetic(true);
     painter.setPen(pen);
-    for (const QRect& pane : layout_.panes)
+    for (const QRect& pane : m_layout.panes)
         painter.drawLine(QPointF(lineX, pane.top()), QPointF(lineX, pane.bottom() + 1));
-    const QRect& pane = layout_.panes[std::size_t(hit.pane)];
+    const QRect& pane = m_layout.panes[std::size_t(hit.pane)];
     painter.drawLine(QPointF(pane.left(), lineY), QPointF(pane.right() + 1, lineY));
-    if (!crosshairOptions_.labels)
+    if (!m_crosshairOptions.labels)
         return;
-    painter.setFont(style_.axisFont);
+    painter.setFont(m_style.axisFont);
     if (hit.price) {
-        paintAxisLabel(painter, style_, layout_.priceAxis(hit.pane), crosshair_->y(),
-                       model_.pane(hit.pane).priceScale.format(*hit.price), style_.crosshairLabelBackground,
-                       style_.crosshairLabelText);
+        paintAxisLabel(painter, m_style, m_layout.priceAxis(hit.pane), m_crosshair->y(),
+                       m_model.pane(hit.pane).priceScale.format(*hit.price), m_style.crosshairLabelBackground,
+                       m_style.crosshairLabelText);
     }
     if (hit.time) {
-        const QString label = timeLabels_->crosshairLabel(*hit.time);
-        const QFontMetrics metrics(style_.axisFont);
-        const double width = metrics.horizontalAdvance(label) + 2 * style_.timeLabelPaddingXPx;
-        const double left = std::clamp(x - width / 2, 0.0, std::max(0.0, layout_.plotWidth - width));
-        const QRectF box(left, layout_.timeAxis.top() + 1, width, layout_.timeAxis.height() - 1);
-        painter.fillRect(box, style_.crosshairLabelBackground);
-        painter.setPen(style_.crosshairLabelText);
+        const QString label = m_timeLabels->crosshairLabel(*hit.time);
+        const QFontMetrics metrics(m_style.axisFont);
+        const double width = metrics.horizontalAdvance(label) + 2 * m_style.timeLabelPaddingXPx;
+        const double left = std::clamp(x - width / 2, 0.0, std::max(0.0, m_layout.plotWidth - width));
+        const QRectF box(left, m_layout.timeAxis.top() + 1, width, m_layout.timeAxis.height() - 1);
+        painter.fillRect(box, m_style.crosshairLabelBackground);
+        painter.setPen(m_style.crosshairLabelText);
         painter.drawText(box, Qt::AlignCenter, label);
     }
 }

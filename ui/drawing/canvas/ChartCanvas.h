@@ -52,22 +52,22 @@ public:
     explicit ChartCanvas(QWidget* parent = nullptr);
     ~ChartCanvas() override;
 
-    ChartModel& model() { return model_; }
-    const ChartModel& model() const { return model_; }
+    ChartModel& model() { return m_model; }
+    const ChartModel& model() const { return m_model; }
 
-    const CanvasStyle& canvasStyle() const { return style_; }
+    const CanvasStyle& canvasStyle() const { return m_style; }
     void setCanvasStyle(const CanvasStyle& style);
     void setTimeLabelFormatter(std::shared_ptr<const TimeLabelFormatter> formatter);
-    const TimeLabelFormatter& timeLabelFormatter() const { return *timeLabels_; }
+    const TimeLabelFormatter& timeLabelFormatter() const { return *m_timeLabels; }
     // The tick marks the time axis chose at the last layout (x in plot pixels), left to right.
-    const std::vector<TimeTick>& timeTicks() const { return ticks_; }
-    void setInteractionOptions(const InteractionOptions& options) { interaction_ = options; }
+    const std::vector<TimeTick>& timeTicks() const { return m_ticks; }
+    void setInteractionOptions(const InteractionOptions& options) { m_interaction = options; }
     void setCrosshairOptions(const CrosshairOptions& options);
 
     // Moves the crosshair as the pointer would (and notifies); clearing hides it.
     void setCrosshairPosition(QPointF point);
     void clearCrosshair();
-    std::optional<QPointF> crosshairPosition() const { return crosshair_; }
+    std::optional<QPointF> crosshairPosition() const { return m_crosshair; }
 
     HitInfo hitTest(QPointF point) const;
     // The layout for the current size and data (brought up to date first).
@@ -92,8 +92,8 @@ public:
     // Paints one frame (the widget's size, logical pixels) with any painter.
     void paintFrame(QPainter& painter);
 
-    const RenderStats& renderStats() const { return stats_; }
-    void resetRenderStats() { stats_ = {}; }
+    const RenderStats& renderStats() const { return m_stats; }
+    void resetRenderStats() { m_stats = {}; }
 
 signals:
     void crosshairMoved(const talvo::canvas::CrosshairInfo& info);
@@ -148,22 +148,22 @@ private:
     void dragTo(QPointF point);
     void updateCursorShape(QPointF point);
 
-    ChartModel model_;
-    CanvasStyle style_;
-    std::shared_ptr<const TimeLabelFormatter> timeLabels_;
-    InteractionOptions interaction_;
-    CrosshairOptions crosshairOptions_;
-    CanvasLayout layout_;
-    std::vector<TimeTick> ticks_;
-    std::vector<QPixmap> paneLayers_;
-    QPixmap timeAxisLayer_;
-    QHash<quint64, QString> tickLabels_;
-    double ratioOverride_ = 0;
-    double layerRatio_ = 0;
-    bool layoutDirty_ = true;
-    std::optional<QPointF> crosshair_;
-    Drag drag_;
-    RenderStats stats_;
+    ChartModel m_model;
+    CanvasStyle m_style;
+    std::shared_ptr<const TimeLabelFormatter> m_timeLabels;
+    InteractionOptions m_interaction;
+    CrosshairOptions m_crosshairOptions;
+    CanvasLayout m_layout;
+    std::vector<TimeTick> m_ticks;
+    std::vector<QPixmap> m_paneLayers;
+    QPixmap m_timeAxisLayer;
+    QHash<quint64, QString> m_tickLabels;
+    double m_ratioOverride = 0;
+    double m_layerRatio = 0;
+    bool m_layoutDirty = true;
+    std::optional<QPointF> m_crosshair;
+    Drag m_drag;
+    RenderStats m_stats;
 };
 
 } // namespace talvo::canvas

@@ -27,54 +27,54 @@ constexpr double kKeyScrollStepsPerView = 10;
 
 void ChartCanvas::setCrosshairPosition(QPointF point)
 {
-    crosshair_ = point;
+    m_crosshair = point;
     canvasLayout();
-    model_.invalidate(RedrawLevel::Cursor);
+    m_model.invalidate(RedrawLevel::Cursor);
     CrosshairInfo info{hitTest(point), {}};
     if (info.hit.time)
-        info.values = seriesValuesAt(model_, *info.hit.time);
+        info.values = seriesValuesAt(m_model, *info.hit.time);
     emit crosshairMoved(info);
 }
 
 void ChartCanvas::clearCrosshair()
 {
-    if (!crosshair_)
+    if (!m_crosshair)
         return;
-    crosshair_.reset();
-    model_.invalidate(RedrawLevel::Cursor);
+    m_crosshair.reset();
+    m_model.invalidate(RedrawLevel::Cursor);
     emit crosshairLeft();
 }
 
 void ChartCanvas::timeScaleChanged()
 {
-    model_.invalidate(RedrawLevel::Full);
-    emit visibleRangeChanged(model_.timeScale().visibleLogicalRange());
-    if (crosshair_)
-        setCrosshairPosition(*crosshair_);
+    m_model.invalidate(RedrawLevel::Full);
+    emit visibleRangeChanged(m_model.timeScale().visibleLogicalRange());
+    if (m_crosshair)
+        setCrosshairPosition(*m_crosshair);
 }
 
 void ChartCanvas::resetTimeScale()
 {
-    if (model_.timeScale().reset())
+    if (m_model.timeScale().reset())
         timeScaleChanged();
     emit timeScaleReset();
 }
 
 void ChartCanvas::setBarSpacing(double spacing)
 {
-    if (model_.timeScale().setBarSpacing(spacing))
+    if (m_model.timeScale().setBarSpacing(spacing))
         timeScaleChanged();
 }
 
 void ChartCanvas::setRightOffset(double bars)
 {
-    if (model_.timeScale().setRightOffset(bars))
+    if (m_model.timeScale().setRightOffset(bars))
         timeScaleChanged();
 }
 
 void ChartCanvas::fitContent()
 {
-    TimeScale& scale = model_.timeScale();
+    TimeScale& scale = m_model.timeScale();
     if (scale.pointCount() == 0 || canvasLayout().plotWidth <= 0)
         return;
     const bool spacingChanged = scale.setBarSpacing(canvasLayout().plotWidth / double(scale.pointCount()));
@@ -84,14 +84,14 @@ void ChartCanvas::fitContent()
 
 void ChartCanvas::zoomAt(double xPx, double factor)
 {
-    TimeScale& scale = model_.timeScale();
+    TimeScale& scale = m_model.timeScale();
     if (factor > 0 && scale.zoomAt(xPx, scale.barSpacing() * factor))
         timeScaleChanged();
 }
 
 void ChartCanvas::scrollByBars(double bars)
 {
-    if (model_.timeScale().scrollByBars(bars))
+    if (m_model.timeScale().scrollByBars(bars))
         timeScaleChanged();
 }
 
@@ -101,51 +101,51 @@ void ChartCanvas::mousePressEvent(QMouseEvent* event)
         return QWidget::mousePressEvent(event);
     canvasLayout();
     int pane = -1;
-    const CanvasRegion region = layout_.regionAt(event->position().toPoint(), &pane);
-    drag_ = {};
-    drag_.active = true;
-    drag_.startHit = hitTest(event->position());
-    drag_.start = event->position();
-    drag_.pane = pane;
-    drag_.startRightOffset = model_.timeScale().rightOffset();
-    drag_.startSpacing = model_.timeScale().barSpacing();
-    if (region == CanvasRegion::Pane && interaction_.dragScrolls) {
-        drag_.kind = DragKind::Scroll;
-    } else if (region == CanvasRegion::PriceAxis && interaction_.priceAxisDragScales) {
-        drag_.kind = DragKind::PriceScale;
-        drag_.startRange = model_.pane(pane).priceScale.range();
-    } else if (region == CanvasRegion::TimeAxis && interaction_.timeAxisDragZooms) {
-        drag_.kind = DragKind::TimeZoom;
+    const CanvasRegion region = m_layout.regionAt(event->position().toPoint(), &pane);
+    m_drag = {};
+    m_drag.active = true;
+    m_drag.startHit = hitTest(event->position());
+    m_drag.start = event->position();
+    m_drag.pane = pane;
+    m_drag.startRightOffset = m_model.timeScale().rightOffset();
+    m_drag.startSpacing = m_model.timeScale().barSpacing();
+    if (region == CanvasRegion::Pane && m_interaction.dragScrolls) {
+        m_drag.kind = DragKind::Scroll;
+    } else if (region == CanvasRegion::PriceAxis && m_interaction.priceAxisDragScales) {
+        m_drag.kind = DragKind::PriceScale;
+        m_drag.startRange = m_model.pane(pane).priceScale.range();
+    } else if (region == CanvasRegion::TimeAxis && m_interaction.timeAxisDragZooms) {
+        m_drag.kind = DragKind::TimeZoom;
     }
-    emit pressed(drag_.startHit);
+    emit pressed(m_drag.startHit);
 }
 
 void ChartCanvas::dragTo(QPointF point)
 {
-    const QPointF delta = point - drag_.start;
-    drag_.moved = drag_.moved || std::abs(delta.x()) > kClickSlopPx || std::abs(delta.y()) > kClickSlopPx;
-    if (!drag_.moved)
+    const QPointF delta = point - m_drag.start;
+    m_drag.moved = m_drag.moved || std::abs(delta.x()) > kClickSlopPx || std::abs(delta.y()) > kClickSlopPx;
+    if (!m_drag.moved)
         return;
-    emit dragged(drag_.startHit, delta);
-    TimeScale& scale = model_.timeScale();
-    switch (drag_.kind) {
+    emit dragged(m_drag.startHit, delta);
+    TimeScale& scale = m_model.timeScale();
+    switch (m_drag.kind) {
     case DragKind::Scroll:
-        if (scale.setRightOffset(drag_.startRightOffset - delta.x() / scale.barSpacing()))
+        if (scale.setRightOffset(m_drag.startRightOffset - delta.x() / scale.barSpacing()))
             timeScaleChanged();
         break;
     case DragKind::TimeZoom: {
         // Dragging right widens the bars, anchored at the right edge of the plot.
-        const double spacing = drag_.startSpacing * std::exp(delta.x() / kAxisDragPxPerE);
+        const double spacing = m_drag.startSpacing * std::exp(delta.x() / kAxisDragPxPerE);
         if (scale.zoomAt(scale.width(), spacing))
             timeScaleChanged();
         break;
     }
     case DragKind::PriceScale: {
         // Dragging down shows more values (the candles shrink).
-        PriceScale& prices = model_.priceScale(drag_.pane);
-        prices.setFixedRange(drag_.startRange);
+        PriceScale& prices = m_model.priceScale(m_drag.pane);
+        prices.setFixedRange(m_drag.startRange);
         prices.scaleBy(std::exp(delta.y() / kAxisDragPxPerE));
-        model_.invalidate(RedrawLevel::Light, drag_.pane);
+        m_model.invalidate(RedrawLevel::Light, m_drag.pane);
         break;
     }
     case DragKind::None: break;
@@ -154,7 +154,7 @@ void ChartCanvas::dragTo(QPointF point)
 
 void ChartCanvas::mouseMoveEvent(QMouseEvent* event)
 {
-    if (drag_.active && (event->buttons() & Qt::LeftButton))
+    if (m_drag.active && (event->buttons() & Qt::LeftButton))
         dragTo(event->position());
     else
         updateCursorShape(event->position());
@@ -163,9 +163,9 @@ void ChartCanvas::mouseMoveEvent(QMouseEvent* event)
 
 void ChartCanvas::updateCursorShape(QPointF point)
 {
-    const CanvasRegion region = layout_.regionAt(point.toPoint());
-    const bool scalesPrices = region == CanvasRegion::PriceAxis && interaction_.priceAxisDragScales;
-    const bool zoomsTime = region == CanvasRegion::TimeAxis && interaction_.timeAxisDragZooms;
+    const CanvasRegion region = m_layout.regionAt(point.toPoint());
+    const bool scalesPrices = region == CanvasRegion::PriceAxis && m_interaction.priceAxisDragScales;
+    const bool zoomsTime = region == CanvasRegion::TimeAxis && m_interaction.timeAxisDragZooms;
     if (scalesPrices)
         setCursor(Qt::SizeVerCursor);
     else if (zoomsTime)
@@ -178,8 +178,8 @@ void ChartCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    const bool click = drag_.active && !drag_.moved;
-    drag_ = {};
+    const bool click = m_drag.active && !m_drag.moved;
+    m_drag = {};
     const HitInfo hit = hitTest(event->position());
     emit released(hit);
     if (click)
@@ -193,21 +193,21 @@ void ChartCanvas::mouseDoubleClickEvent(QMouseEvent* event)
     canvasLayout();
     const HitInfo hit = hitTest(event->position());
     emit doubleClicked(hit);
-    if (!interaction_.doubleClickResets)
+    if (!m_interaction.doubleClickResets)
         return;
     const CanvasRegion region = hit.region;
     const int pane = hit.pane;
     if (region == CanvasRegion::TimeAxis) {
         resetTimeScale();
     } else if (region == CanvasRegion::PriceAxis) {
-        model_.priceScale(pane).setAutoScale(true);
-        model_.invalidate(RedrawLevel::Light, pane);
+        m_model.priceScale(pane).setAutoScale(true);
+        m_model.invalidate(RedrawLevel::Light, pane);
     }
 }
 
 void ChartCanvas::wheelEvent(QWheelEvent* event)
 {
-    if (!interaction_.wheelZooms)
+    if (!m_interaction.wheelZooms)
         return QWidget::wheelEvent(event);
     const QPoint angle = event->angleDelta();
     if (angle.y() != 0)
@@ -219,16 +219,16 @@ void ChartCanvas::wheelEvent(QWheelEvent* event)
 
 void ChartCanvas::keyPressEvent(QKeyEvent* event)
 {
-    if (!interaction_.keyboard)
+    if (!m_interaction.keyboard)
         return QWidget::keyPressEvent(event);
-    const double visibleBars = model_.timeScale().width() / model_.timeScale().barSpacing();
+    const double visibleBars = m_model.timeScale().width() / m_model.timeScale().barSpacing();
     const double step = std::max(1.0, std::round(visibleBars / kKeyScrollStepsPerView));
     switch (event->key()) {
     case Qt::Key_Left: scrollByBars(-step); break;
     case Qt::Key_Right: scrollByBars(step); break;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: zoomAt(model_.timeScale().width(), kKeyZoomStep); break;
-    case Qt::Key_Minus: zoomAt(model_.timeScale().width(), 1 / kKeyZoomStep); break;
+    case Qt::Key_Equal: zoomAt(m_model.timeScale().width(), kKeyZoomStep); break;
+    case Qt::Key_Minus: zoomAt(m_model.timeScale().width(), 1 / kKeyZoomStep); break;
     case Qt::Key_Home: resetTimeScale(); break;
     default: return QWidget::keyPressEvent(event);
     }

@@ -7,7 +7,7 @@ namespace talvo::canvas {
 
 ChartModel::ChartModel()
 {
-    panes_.push_back(std::make_unique<Pane>());
+    m_panes.push_back(std::make_unique<Pane>());
 }
 
 ChartModel::~ChartModel() = default;
@@ -16,7 +16,7 @@ int ChartModel::addPane(double heightWeight)
 {
     auto pane = std::make_unique<Pane>();
     pane->heightWeight = std::isfinite(heightWeight) ? std::max(0.0, heightWeight) : 1.0;
-    panes_.push_back(std::move(pane));
+    m_panes.push_back(std::move(pane));
     invalidate(RedrawLevel::Full);
     return paneCount() - 1;
 }
@@ -25,10 +25,10 @@ void ChartModel::removePane(int pane)
 {
     if (pane < 0 || pane >= paneCount() || paneCount() == 1)
         return;
-    for (const SeriesId id : std::vector<SeriesId>(panes_[std::size_t(pane)]->series))
+    for (const SeriesId id : std::vector<SeriesId>(m_panes[std::size_t(pane)]->series))
         removeSeries(id);
-    panes_.erase(panes_.begin() + pane);
-    for (const auto& series : series_) {
+    m_panes.erase(m_panes.begin() + pane);
+    for (const auto& series : m_series) {
         if (series->pane() > pane)
             series->setPane(series->pane() - 1);
     }
@@ -39,7 +39,7 @@ void ChartModel::setPaneHeightWeight(int pane, double weight)
 {
     if (pane < 0 || pane >= paneCount() || !std::isfinite(weight))
         return;
-    panes_[std::size_t(pane)]->heightWeight = std::max(0.0, weight);
+    m_panes[std::size_t(pane)]->heightWeight = std::max(0.0, weight);
     invalidate(RedrawLevel::Full);
 }
 
@@ -47,19 +47,19 @@ PriceScale& ChartModel::priceScale(int pane)
 {
     const int valid = validPane(pane);
     invalidate(RedrawLevel::Light, valid);
-    return panes_[std::size_t(valid)]->priceScale;
+    return m_panes[std::size_t(valid)]->priceScale;
 }
 
 void ChartModel::setPaneHeight(int pane, double heightPx)
 {
     if (pane >= 0 && pane < paneCount())
-        panes_[std::size_t(pane)]->priceScale.setHeight(heightPx);
+        m_panes[std::size_t(pane)]->priceScale.setHeight(heightPx);
 }
 
 std::vector<double> ChartModel::heightWeights() const
 {
     std::vector<double> weights;
-    for (const auto& pane : panes_)
+    for (const auto& pane : m_panes)
         weights.push_back(pane->heightWeight);
     return weights;
 }
@@ -72,10 +72,10 @@ int ChartModel::validPane(int pane) const
 template <class Kind> Kind& ChartModel::addSeries(int pane)
 {
     const int target = validPane(pane);
-    auto series = std::make_unique<Kind>(nextSeriesId_++, target, *this);
+    auto series = std::make_unique<Kind>(m_nextSeriesId++, target, *this);
     Kind& added = *series;
-    series_.push_back(std::move(series));
-    panes_[std::size_t(target)]->series.push_back(added.id());
+    m_series.push_back(std::move(series));
+    m_panes[std::size_t(target)]->series.push_back(added.id());
     invalidate(RedrawLevel::Light, target);
     return added;
 }
@@ -97,20 +97,20 @@ LineSeries& ChartModel::addLineSeries(int pane)
 
 void ChartModel::removeSeries(SeriesId id)
 {
-    const auto it = std::find_if(series_.begin(), series_.end(), [id](const auto& s) { return s->id() == id; });
-    if (it == series_.end())
+    const auto it = std::find_if(m_series.begin(), m_series.end(), [id](const auto& s) { return s->id() == id; });
+    if (it == m_series.end())
         return;
-    Pane& pane = *panes_[std::size_t((*it)->pane())];
+    Pane& pane = *m_panes[std::size_t((*it)->pane())];
     std::erase(pane.series, id);
     std::erase_if(pane.primitives, [id](const AttachedPrimitive& p) { return p.afterSeries == id; });
-    series_.erase(it);
-    timesDirty_ = true;
+    m_series.erase(it);
+    m_timesDirty = true;
     invalidate(RedrawLevel::Full);
 }
 
 Series* ChartModel::series(SeriesId id) const
 {
-    for (const auto& series : series_) {
+    for (const auto& series : m_series) {
         if (series->id() == id)
             return series.get();
     }
@@ -122,7 +122,7 @@ std::vector<const Series*> ChartModel::seriesOfPane(int pane) const
     std::vector<const Series*> result;
     if (pane < 0 || pane >= paneCount())
         return result;
-    for (const SeriesId id : panes_[std::size_t(pane)]->series)
+    for (const SeriesId id : m_panes[std::size_t(pane)]->series)
         result.push_back(series(id));
     return result;
 }
@@ -132,14 +132,14 @@ void ChartModel::attachPrimitive(int pane, std::shared_ptr<CanvasPrimitive> prim
 {
     if (!primitive || pane < 0 || pane >= paneCount())
         return;
-    panes_[std::size_t(pane)]->primitives.push_back({std::move(primitive), layer, afterSeries});
+    m_panes[std::size_t(pane)]->primitives.push_back({std::move(primitive), layer, afterSeries});
     invalidate(RedrawLevel::Light, pane);
 }
 
 void ChartModel::detachPrimitive(const CanvasPrimitive* primitive)
 {
     for (int i = 0; i < paneCount(); ++i) {
-        auto& list = panes_[std::size_t(i)]->primitives;
+        auto& list = m_panes[std::size_t(i)]->primitives;
         if (std::erase_if(list, [primitive](const AttachedPrimitive& p) { return p.primitive.get() == primitive; }))
             invalidate(RedrawLevel::Light, i);
     }
@@ -148,11 +148,11 @@ void ChartModel::detachPrimitive(const CanvasPrimitive* primitive)
 std::optional<ValueRange> ChartModel::visibleValueRange(const Series& series) const
 {
     syncTimes();
-    const IndexSpan visible = timeScale_.visibleIndexes();
+    const IndexSpan visible = m_timeScale.visibleIndexes();
     if (visible.isEmpty() || !series.options().visible)
         return std::nullopt;
-    const TimeSec from = timeScale_.times()[std::size_t(visible.first)];
-    const TimeSec to = timeScale_.times()[std::size_t(visible.last)];
+    const TimeSec from = m_timeScale.times()[std::size_t(visible.first)];
+    const TimeSec to = m_timeScale.times()[std::size_t(visible.last)];
     std::optional<ValueRange> range;
     const int end = series.lowerBound(to + 1);
     for (int record = series.lowerBound(from); record < end; ++record) {
@@ -188,10 +188,10 @@ void ChartModel::autoscalePane(int pane)
 {
     if (pane < 0 || pane >= paneCount())
         return;
-    PriceScale& scale = panes_[std::size_t(pane)]->priceScale;
+    PriceScale& scale = m_panes[std::size_t(pane)]->priceScale;
     if (scale.autoScale())
         scale.applyAutoRange(visibleValueRange(pane));
-    for (const SeriesId id : panes_[std::size_t(pane)]->series) {
+    for (const SeriesId id : m_panes[std::size_t(pane)]->series) {
         Series* s = series(id);
         if (!s->options().overlay)
             continue;
@@ -207,15 +207,15 @@ const PriceScale& ChartModel::scaleOf(const Series& series) const
 
 void ChartModel::invalidate(RedrawLevel level, int pane)
 {
-    pending_.merge(level, pane);
-    if (redrawHook_)
-        redrawHook_();
+    m_pending.merge(level, pane);
+    if (m_redrawHook)
+        m_redrawHook();
 }
 
 Invalidation ChartModel::takeInvalidation()
 {
-    Invalidation taken = pending_;
-    pending_.clear();
+    Invalidation taken = m_pending;
+    m_pending.clear();
     return taken;
 }
 
@@ -223,17 +223,17 @@ void ChartModel::seriesReset(const Series&)
 {
     // A reset may drop times as well as add them; the union is rebuilt once, when next needed,
     // so that setting many series in a row costs one rebuild.
-    timesDirty_ = true;
+    m_timesDirty = true;
     invalidate(RedrawLevel::Full);
 }
 
 void ChartModel::seriesTimesAdded(const Series& series, std::vector<TimeSec> sortedTimes)
 {
-    if (timesDirty_) {
+    if (m_timesDirty) {
         invalidate(RedrawLevel::Full);
         return;
     }
-    const int added = timeScale_.mergeTimes(sortedTimes);
+    const int added = m_timeScale.mergeTimes(sortedTimes);
     invalidate(added > 0 ? RedrawLevel::Full : RedrawLevel::Light, series.pane());
 }
 
@@ -244,15 +244,15 @@ void ChartModel::seriesChanged(const Series& series)
 
 void ChartModel::syncTimes() const
 {
-    if (timesDirty_)
+    if (m_timesDirty)
         rebuildTimes();
 }
 
 void ChartModel::rebuildTimes() const
 {
-    timesDirty_ = false;
+    m_timesDirty = false;
     std::vector<TimeSec> merged;
-    for (const auto& series : series_) {
+    for (const auto& series : m_series) {
         const std::vector<TimeSec> times = series->times();
         if (std::includes(merged.begin(), merged.end(), times.begin(), times.end()))
             continue;
@@ -261,7 +261,7 @@ void ChartModel::rebuildTimes() const
         std::set_union(merged.begin(), merged.end(), times.begin(), times.end(), std::back_inserter(next));
         merged = std::move(next);
     }
-    timeScale_.setTimes(std::move(merged));
+    m_timeScale.setTimes(std::move(merged));
 }
 
 } // namespace talvo::canvas

@@ -21,26 +21,26 @@ public:
     ~ChartModel() override;
 
     // Called after every invalidation (the widget schedules a frame).
-    void setRedrawHook(std::function<void()> hook) { redrawHook_ = std::move(hook); }
+    void setRedrawHook(std::function<void()> hook) { m_redrawHook = std::move(hook); }
 
     // The scale's times are the union of all series' times.
     TimeScale& timeScale()
     {
         syncTimes();
-        return timeScale_;
+        return m_timeScale;
     }
     const TimeScale& timeScale() const
     {
         syncTimes();
-        return timeScale_;
+        return m_timeScale;
     }
 
     // There is always at least one pane; new panes go below the others.
-    int paneCount() const { return int(panes_.size()); }
+    int paneCount() const { return int(m_panes.size()); }
     int addPane(double heightWeight = 1);
     void removePane(int pane);
     void setPaneHeightWeight(int pane, double weight);
-    const Pane& pane(int index) const { return *panes_.at(std::size_t(index)); }
+    const Pane& pane(int index) const { return *m_panes.at(std::size_t(index)); }
     // For changing a pane's scale: its layer is marked for repainting.
     PriceScale& priceScale(int pane);
     // The layout's share of a pane, in logical pixels (no repaint of its own).
@@ -70,7 +70,7 @@ public:
     const PriceScale& scaleOf(const Series& series) const;
 
     void invalidate(RedrawLevel level, int pane = -1);
-    const Invalidation& pendingInvalidation() const { return pending_; }
+    const Invalidation& pendingInvalidation() const { return m_pending; }
     Invalidation takeInvalidation();
 
 private:
@@ -83,13 +83,13 @@ private:
     void syncTimes() const;
     void rebuildTimes() const;
 
-    mutable TimeScale timeScale_;
-    mutable bool timesDirty_ = false;
-    std::vector<std::unique_ptr<Pane>> panes_;
-    std::vector<std::unique_ptr<Series>> series_;
-    SeriesId nextSeriesId_ = 1;
-    Invalidation pending_;
-    std::function<void()> redrawHook_;
+    mutable TimeScale m_timeScale;
+    mutable bool m_timesDirty = false;
+    std::vector<std::unique_ptr<Pane>> m_panes;
+    std::vector<std::unique_ptr<Series>> m_series;
+    SeriesId m_nextSeriesId = 1;
+    Invalidation m_pending;
+    std::function<void()> m_redrawHook;
 };
 
 } // namespace talvo::canvas

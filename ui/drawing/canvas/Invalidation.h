@@ -11,33 +11,33 @@ namespace talvo::canvas {
 
 class Invalidation final {
 public:
-    RedrawLevel level() const { return level_; }
-    const std::set<int>& panes() const { return panes_; }
-    bool isEmpty() const { return level_ == RedrawLevel::None; }
+    RedrawLevel level() const { return m_level; }
+    const std::set<int>& panes() const { return m_panes; }
+    bool isEmpty() const { return m_level == RedrawLevel::None; }
 
     // pane < 0 with the light level means every pane.
     void merge(RedrawLevel level, int pane = -1)
     {
         if (level == RedrawLevel::Light) {
             if (pane < 0)
-                allPanes_ = true;
+                m_allPanes = true;
             else
-                panes_.insert(pane);
+                m_panes.insert(pane);
         }
-        level_ = std::max(level_, level);
+        m_level = std::max(m_level, level);
     }
 
     bool paneDirty(int pane) const
     {
-        return level_ == RedrawLevel::Full || (level_ == RedrawLevel::Light && (allPanes_ || panes_.count(pane)));
+        return m_level == RedrawLevel::Full || (m_level == RedrawLevel::Light && (m_allPanes || m_panes.count(pane)));
     }
 
     void clear() { *this = Invalidation(); }
 
 private:
-    RedrawLevel level_ = RedrawLevel::None;
-    std::set<int> panes_;
-    bool allPanes_ = false;
+    RedrawLevel m_level = RedrawLevel::None;
+    std::set<int> m_panes;
+    bool m_allPanes = false;
 };
 
 } // namespace talvo::canvas

@@ -32,64 +32,64 @@ PriceScale::PriceScale() = default;
 
 void PriceScale::setMargins(double top, double bottom)
 {
-    topMargin_ = std::clamp(std::isfinite(top) ? top : 0.0, 0.0, 0.95);
-    bottomMargin_ = std::clamp(std::isfinite(bottom) ? bottom : 0.0, 0.0, 0.95 - topMargin_);
+    m_topMargin = std::clamp(std::isfinite(top) ? top : 0.0, 0.0, 0.95);
+    m_bottomMargin = std::clamp(std::isfinite(bottom) ? bottom : 0.0, 0.0, 0.95 - m_topMargin);
 }
 
 void PriceScale::setFixedRange(ValueRange range)
 {
     if (!std::isfinite(range.min) || !std::isfinite(range.max) || range.isEmpty())
         return;
-    autoScale_ = false;
-    range_ = widenFlat(range);
+    m_autoScale = false;
+    m_range = widenFlat(range);
 }
 
 void PriceScale::applyAutoRange(std::optional<ValueRange> range)
 {
-    if (!autoScale_ || !range || range->isEmpty())
+    if (!m_autoScale || !range || range->isEmpty())
         return;
-    range_ = widenFlat(*range);
+    m_range = widenFlat(*range);
 }
 
 ValueRange PriceScale::paddedRange() const
 {
-    const double inner = std::max(1e-9, 1.0 - topMargin_ - bottomMargin_);
-    const double perShare = (range_.max - range_.min) / inner;
-    return {range_.min - bottomMargin_ * perShare, range_.max + topMargin_ * perShare};
+    const double inner = std::max(1e-9, 1.0 - m_topMargin - m_bottomMargin);
+    const double perShare = (m_range.max - m_range.min) / inner;
+    return {m_range.min - m_bottomMargin * perShare, m_range.max + m_topMargin * perShare};
 }
 
 double PriceScale::valueToY(double value) const
 {
     const ValueRange padded = paddedRange();
-    return (padded.max - value) / (padded.max - padded.min) * heightPx_;
+    return (padded.max - value) / (padded.max - padded.min) * m_heightPx;
 }
 
 double PriceScale::yToValue(double y) const
 {
     const ValueRange padded = paddedRange();
-    if (heightPx_ <= 0)
+    if (m_heightPx <= 0)
         return padded.max;
-    return padded.max - y / heightPx_ * (padded.max - padded.min);
+    return padded.max - y / m_heightPx * (padded.max - padded.min);
 }
 
 void PriceScale::scaleBy(double factor)
 {
     if (!std::isfinite(factor) || factor <= 0)
         return;
-    const double middle = (range_.min + range_.max) / 2;
-    const double half = (range_.max - range_.min) / 2 * std::clamp(factor, 0.01, 100.0);
-    autoScale_ = false;
-    range_ = widenFlat({middle - half, middle + half});
+    const double middle = (m_range.min + m_range.max) / 2;
+    const double half = (m_range.max - m_range.min) / 2 * std::clamp(factor, 0.01, 100.0);
+    m_autoScale = false;
+    m_range = widenFlat({middle - half, middle + half});
 }
 
 std::vector<double> PriceScale::ticks(double minSpacingPx) const
 {
     std::vector<double> values;
-    if (heightPx_ <= 0 || minSpacingPx <= 0)
+    if (m_heightPx <= 0 || minSpacingPx <= 0)
         return values;
     const ValueRange padded = paddedRange();
     const double span = padded.max - padded.min;
-    const double step = niceStep(span * minSpacingPx / heightPx_);
+    const double step = niceStep(span * minSpacingPx / m_heightPx);
     if (!std::isfinite(step) || step <= 0)
         return values;
     const double first = std::ceil(padded.min / step);
@@ -105,14 +105,14 @@ std::vector<double> PriceScale::ticks(double minSpacingPx) const
 
 void PriceScale::setPrecision(int decimals)
 {
-    precision_ = std::clamp(decimals, 0, 12);
+    m_precision = std::clamp(decimals, 0, 12);
 }
 
 QString PriceScale::format(double value) const
 {
-    if (formatter_)
-        return formatter_(value);
-    return QString::number(value, 'f', precision_);
+    if (m_formatter)
+        return m_formatter(value);
+    return QString::number(value, 'f', m_precision);
 }
 
 } // namespace talvo::canvas

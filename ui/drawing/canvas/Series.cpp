@@ -14,33 +14,33 @@ QColor recordColor(QRgb color, const QColor& fallback)
 } // namespace
 
 Series::Series(SeriesId id, SeriesKind kind, int pane, SeriesObserver& observer)
-    : id_(id)
-    , kind_(kind)
-    , pane_(pane)
-    , observer_(observer)
+    : m_id(id)
+    , m_kind(kind)
+    , m_pane(pane)
+    , m_observer(observer)
 {
-    overlayScale_.setMargins(options_.overlayTopMargin, options_.overlayBottomMargin);
+    m_overlayScale.setMargins(m_options.overlayTopMargin, m_options.overlayBottomMargin);
 }
 
 void Series::setOptions(const SeriesOptions& options)
 {
-    options_ = options;
-    overlayScale_.setMargins(options.overlayTopMargin, options.overlayBottomMargin);
+    m_options = options;
+    m_overlayScale.setMargins(options.overlayTopMargin, options.overlayBottomMargin);
     notifyChanged();
 }
 
 PriceLineId Series::addPriceLine(const PriceLineOptions& line)
 {
-    const PriceLineId id = nextPriceLineId_++;
-    priceLines_[id] = line;
+    const PriceLineId id = m_nextPriceLineId++;
+    m_priceLines[id] = line;
     notifyChanged();
     return id;
 }
 
 void Series::updatePriceLine(PriceLineId id, const PriceLineOptions& line)
 {
-    const auto it = priceLines_.find(id);
-    if (it == priceLines_.end())
+    const auto it = m_priceLines.find(id);
+    if (it == m_priceLines.end())
         return;
     it->second = line;
     notifyChanged();
@@ -48,7 +48,7 @@ void Series::updatePriceLine(PriceLineId id, const PriceLineOptions& line)
 
 void Series::removePriceLine(PriceLineId id)
 {
-    if (priceLines_.erase(id) > 0)
+    if (m_priceLines.erase(id) > 0)
         notifyChanged();
 }
 
@@ -56,7 +56,7 @@ void Series::setMarkers(std::vector<SeriesMarker> markers)
 {
     std::stable_sort(markers.begin(), markers.end(),
                      [](const SeriesMarker& a, const SeriesMarker& b) { return a.time < b.time; });
-    markers_ = std::move(markers);
+    m_markers = std::move(markers);
     notifyChanged();
 }
 
@@ -91,7 +91,7 @@ CandleSeries::CandleSeries(SeriesId id, int pane, SeriesObserver& observer)
 
 void CandleSeries::setStyle(const CandleStyle& style)
 {
-    style_ = style;
+    m_style = style;
     notifyChanged();
 }
 
@@ -113,17 +113,18 @@ QColor CandleSeries::colorAt(int record) const
 
 QColor CandleSeries::bodyColor(const CandleRecord& candle) const
 {
-    return recordColor(candle.bodyColor, candle.close >= candle.open ? style_.upColor : style_.downColor);
+    return recordColor(candle.bodyColor, candle.close >= candle.open ? m_style.upColor : m_style.downColor);
 }
 
 QColor CandleSeries::borderColor(const CandleRecord& candle) const
 {
-    return recordColor(candle.borderColor, candle.close >= candle.open ? style_.upBorderColor : style_.downBorderColor);
+    return recordColor(candle.borderColor,
+                       candle.close >= candle.open ? m_style.upBorderColor : m_style.downBorderColor);
 }
 
 QColor CandleSeries::wickColor(const CandleRecord& candle) const
 {
-    return recordColor(candle.wickColor, candle.close >= candle.open ? style_.upWickColor : style_.downWickColor);
+    return recordColor(candle.wickColor, candle.close >= candle.open ? m_style.upWickColor : m_style.downWickColor);
 }
 
 HistogramSeries::HistogramSeries(SeriesId id, int pane, SeriesObserver& observer)
@@ -133,7 +134,7 @@ HistogramSeries::HistogramSeries(SeriesId id, int pane, SeriesObserver& observer
 
 void HistogramSeries::setStyle(const HistogramStyle& style)
 {
-    style_ = style;
+    m_style = style;
     notifyChanged();
 }
 
@@ -145,12 +146,12 @@ double HistogramSeries::valueAt(int record) const
 ValueRange HistogramSeries::extentAt(int record) const
 {
     const double value = data().at(record).value;
-    return {std::min(value, style_.base), std::max(value, style_.base)};
+    return {std::min(value, m_style.base), std::max(value, m_style.base)};
 }
 
 QColor HistogramSeries::colorAt(int record) const
 {
-    return recordColor(data().at(record).color, style_.color);
+    return recordColor(data().at(record).color, m_style.color);
 }
 
 LineSeries::LineSeries(SeriesId id, int pane, SeriesObserver& observer)
@@ -160,7 +161,7 @@ LineSeries::LineSeries(SeriesId id, int pane, SeriesObserver& observer)
 
 void LineSeries::setStyle(const LineStyle& style)
 {
-    style_ = style;
+    m_style = style;
     notifyChanged();
 }
 
@@ -171,7 +172,7 @@ double LineSeries::valueAt(int record) const
 
 QColor LineSeries::colorAt(int) const
 {
-    return style_.color;
+    return m_style.color;
 }
 
 } // namespace talvo::canvas

@@ -48,21 +48,21 @@ public:
     Series(const Series&) = delete;
     Series& operator=(const Series&) = delete;
 
-    SeriesId id() const { return id_; }
-    SeriesKind kind() const { return kind_; }
-    int pane() const { return pane_; }
+    SeriesId id() const { return m_id; }
+    SeriesKind kind() const { return m_kind; }
+    int pane() const { return m_pane; }
 
-    const SeriesOptions& options() const { return options_; }
+    const SeriesOptions& options() const { return m_options; }
     void setOptions(const SeriesOptions& options);
 
     PriceLineId addPriceLine(const PriceLineOptions& line);
     void updatePriceLine(PriceLineId id, const PriceLineOptions& line);
     void removePriceLine(PriceLineId id);
-    const std::map<PriceLineId, PriceLineOptions>& priceLines() const { return priceLines_; }
+    const std::map<PriceLineId, PriceLineOptions>& priceLines() const { return m_priceLines; }
 
     // Markers are kept sorted by time (stable, so stacking follows the given order).
     void setMarkers(std::vector<SeriesMarker> markers);
-    const std::vector<SeriesMarker>& markers() const { return markers_; }
+    const std::vector<SeriesMarker>& markers() const { return m_markers; }
 
     // Record access for the painters and the hit-testing, in record order.
     virtual int size() const = 0;
@@ -76,30 +76,30 @@ public:
     std::vector<TimeSec> times() const;
 
     // The scale of an overlay series (kept up to date by the model).
-    PriceScale& overlayScale() { return overlayScale_; }
-    const PriceScale& overlayScale() const { return overlayScale_; }
+    PriceScale& overlayScale() { return m_overlayScale; }
+    const PriceScale& overlayScale() const { return m_overlayScale; }
 
 protected:
     friend class ChartModel;
     // Panes below a removed one move up.
-    void setPane(int pane) { pane_ = pane; }
+    void setPane(int pane) { m_pane = pane; }
 
-    void notifyReset() { observer_.seriesReset(*this); }
-    void notifyTimesAdded(std::vector<TimeSec> times) { observer_.seriesTimesAdded(*this, std::move(times)); }
-    void notifyChanged() { observer_.seriesChanged(*this); }
+    void notifyReset() { m_observer.seriesReset(*this); }
+    void notifyTimesAdded(std::vector<TimeSec> times) { m_observer.seriesTimesAdded(*this, std::move(times)); }
+    void notifyChanged() { m_observer.seriesChanged(*this); }
     // Appending a newer record adds a time; replacing the newest only redraws.
     void notifyUpdate(UpdateResult result, TimeSec time);
 
 private:
-    SeriesId id_;
-    SeriesKind kind_;
-    int pane_;
-    SeriesObserver& observer_;
-    SeriesOptions options_;
-    std::map<PriceLineId, PriceLineOptions> priceLines_;
-    PriceLineId nextPriceLineId_ = 1;
-    std::vector<SeriesMarker> markers_;
-    PriceScale overlayScale_;
+    SeriesId m_id;
+    SeriesKind m_kind;
+    int m_pane;
+    SeriesObserver& m_observer;
+    SeriesOptions m_options;
+    std::map<PriceLineId, PriceLineOptions> m_priceLines;
+    PriceLineId m_nextPriceLineId = 1;
+    std::vector<SeriesMarker> m_markers;
+    PriceScale m_overlayScale;
 };
 
 // Shared plumbing of the three series kinds over their record type.
@@ -107,23 +107,23 @@ template <class Record> class RecordSeries : public Series {
 public:
     using Series::Series;
 
-    const SeriesData<Record>& data() const { return data_; }
+    const SeriesData<Record>& data() const { return m_data; }
     void setData(std::vector<Record> records)
     {
-        data_.reset(std::move(records));
+        m_data.reset(std::move(records));
         notifyReset();
     }
     // The live edit: replaces the newest record or appends a newer one; an older one is ignored.
     UpdateResult update(const Record& record)
     {
-        const UpdateResult result = data_.update(record);
+        const UpdateResult result = m_data.update(record);
         notifyUpdate(result, record.time);
         return result;
     }
     // Adds older records in front; returns how many were taken.
     int prepend(std::vector<Record> page)
     {
-        const std::vector<Record> taken = data_.prepend(std::move(page));
+        const std::vector<Record> taken = m_data.prepend(std::move(page));
         std::vector<TimeSec> times;
         times.reserve(taken.size());
         for (const Record& record : taken)
@@ -132,12 +132,12 @@ public:
         return static_cast<int>(taken.size());
     }
 
-    int size() const override { return data_.size(); }
-    TimeSec timeAt(int record) const override { return data_.at(record).time; }
-    int lowerBound(TimeSec time) const override { return data_.lowerBound(time); }
+    int size() const override { return m_data.size(); }
+    TimeSec timeAt(int record) const override { return m_data.at(record).time; }
+    int lowerBound(TimeSec time) const override { return m_data.lowerBound(time); }
 
 private:
-    SeriesData<Record> data_;
+    SeriesData<Record> m_data;
 };
 
 struct CandleStyle {
@@ -154,7 +154,7 @@ struct CandleStyle {
 class CandleSeries final : public RecordSeries<CandleRecord> {
 public:
     CandleSeries(SeriesId id, int pane, SeriesObserver& observer);
-    const CandleStyle& style() const { return style_; }
+    const CandleStyle& style() const { return m_style; }
     void setStyle(const CandleStyle& style);
 
     double valueAt(int record) const override;
@@ -165,7 +165,7 @@ public:
     QColor wickColor(const CandleRecord& candle) const;
 
 private:
-    CandleStyle style_;
+    CandleStyle m_style;
 };
 
 struct HistogramStyle {
@@ -177,7 +177,7 @@ struct HistogramStyle {
 class HistogramSeries final : public RecordSeries<HistogramRecord> {
 public:
     HistogramSeries(SeriesId id, int pane, SeriesObserver& observer);
-    const HistogramStyle& style() const { return style_; }
+    const HistogramStyle& style() const { return m_style; }
     void setStyle(const HistogramStyle& style);
 
     double valueAt(int record) const override;
@@ -185,7 +185,7 @@ public:
     QColor colorAt(int record) const override;
 
 private:
-    HistogramStyle style_;
+    HistogramStyle m_style;
 };
 
 struct LineStyle {
@@ -197,14 +197,14 @@ struct LineStyle {
 class LineSeries final : public RecordSeries<LineRecord> {
 public:
     LineSeries(SeriesId id, int pane, SeriesObserver& observer);
-    const LineStyle& style() const { return style_; }
+    const LineStyle& style() const { return m_style; }
     void setStyle(const LineStyle& style);
 
     double valueAt(int record) const override;
     QColor colorAt(int record) const override;
 
 private:
-    LineStyle style_;
+    LineStyle m_style;
 };
 
 } // namespace talvo::canvas

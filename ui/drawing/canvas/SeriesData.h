@@ -15,28 +15,28 @@ enum class UpdateResult { Replaced, Appended, IgnoredOlder };
 
 template <class Record> class SeriesData final {
 public:
-    const std::deque<Record>& records() const { return records_; }
-    int size() const { return static_cast<int>(records_.size()); }
-    bool empty() const { return records_.empty(); }
-    const Record& at(int index) const { return records_[std::size_t(index)]; }
-    const Record& back() const { return records_.back(); }
+    const std::deque<Record>& records() const { return m_records; }
+    int size() const { return static_cast<int>(m_records.size()); }
+    bool empty() const { return m_records.empty(); }
+    const Record& at(int index) const { return m_records[std::size_t(index)]; }
+    const Record& back() const { return m_records.back(); }
 
     // Sorts unsorted input; of records sharing a time the last one given wins.
     void reset(std::vector<Record> records)
     {
         sortByTime(records);
-        records_.assign(records.begin(), records.end());
+        m_records.assign(records.begin(), records.end());
     }
 
     // Replaces the newest record when the time matches, appends a newer one, ignores an older one.
     UpdateResult update(const Record& record)
     {
-        if (records_.empty() || record.time > records_.back().time) {
-            records_.push_back(record);
+        if (m_records.empty() || record.time > m_records.back().time) {
+            m_records.push_back(record);
             return UpdateResult::Appended;
         }
-        if (record.time == records_.back().time) {
-            records_.back() = record;
+        if (record.time == m_records.back().time) {
+            m_records.back() = record;
             return UpdateResult::Replaced;
         }
         return UpdateResult::IgnoredOlder;
@@ -46,16 +46,16 @@ public:
     std::vector<Record> prepend(std::vector<Record> page)
     {
         sortByTime(page);
-        if (!records_.empty())
-            page.erase(std::lower_bound(page.begin(), page.end(), records_.front().time, timeBefore), page.end());
-        records_.insert(records_.begin(), page.begin(), page.end());
+        if (!m_records.empty())
+            page.erase(std::lower_bound(page.begin(), page.end(), m_records.front().time, timeBefore), page.end());
+        m_records.insert(m_records.begin(), page.begin(), page.end());
         return page;
     }
 
     int lowerBound(TimeSec time) const
     {
-        return static_cast<int>(std::lower_bound(records_.begin(), records_.end(), time, timeBefore) -
-                                records_.begin());
+        return static_cast<int>(std::lower_bound(m_records.begin(), m_records.end(), time, timeBefore) -
+                                m_records.begin());
     }
 
 private:
@@ -79,7 +79,7 @@ private:
         records = std::move(kept);
     }
 
-    std::deque<Record> records_;
+    std::deque<Record> m_records;
 };
 
 } // namespace talvo::canvas

@@ -7,85 +7,85 @@
 namespace talvo::canvas {
 
 TimeScale::TimeScale(TimeScaleOptions options)
-    : options_(options)
-    , barSpacing_(std::clamp(options.barSpacing, options.minBarSpacing, options.maxBarSpacing))
-    , rightOffset_(options.rightOffset)
+    : m_options(options)
+    , m_barSpacing(std::clamp(options.barSpacing, options.minBarSpacing, options.maxBarSpacing))
+    , m_rightOffset(options.rightOffset)
 {
 }
 
 void TimeScale::setOptions(const TimeScaleOptions& options)
 {
-    options_ = options;
-    options_.maxBarSpacing = std::max(options_.minBarSpacing, options_.maxBarSpacing);
-    setBarSpacing(barSpacing_);
-    setRightOffset(rightOffset_);
+    m_options = options;
+    m_options.maxBarSpacing = std::max(m_options.minBarSpacing, m_options.maxBarSpacing);
+    setBarSpacing(m_barSpacing);
+    setRightOffset(m_rightOffset);
 }
 
 void TimeScale::setTimes(std::vector<TimeSec> times)
 {
-    times_.assign(times.begin(), times.end());
-    rightOffset_ = clampRightOffset(rightOffset_);
+    m_times.assign(times.begin(), times.end());
+    m_rightOffset = clampRightOffset(m_rightOffset);
 }
 
 int TimeScale::mergeTimes(std::span<const TimeSec> sorted)
 {
     if (sorted.empty())
         return 0;
-    const std::size_t before = times_.size();
-    if (times_.empty() || sorted.front() > times_.back()) {
-        times_.insert(times_.end(), sorted.begin(), sorted.end());
-    } else if (sorted.back() < times_.front()) {
-        times_.insert(times_.begin(), sorted.begin(), sorted.end());
+    const std::size_t before = m_times.size();
+    if (m_times.empty() || sorted.front() > m_times.back()) {
+        m_times.insert(m_times.end(), sorted.begin(), sorted.end());
+    } else if (sorted.back() < m_times.front()) {
+        m_times.insert(m_times.begin(), sorted.begin(), sorted.end());
     } else {
         // Only the part of the scale up to the newest merged time can change.
-        const auto tail = std::upper_bound(times_.begin(), times_.end(), sorted.back());
-        const auto prefixSize = std::size_t(std::distance(times_.begin(), tail));
+        const auto tail = std::upper_bound(m_times.begin(), m_times.end(), sorted.back());
+        const auto prefixSize = std::size_t(std::distance(m_times.begin(), tail));
         std::vector<TimeSec> head;
         head.reserve(prefixSize + sorted.size());
-        std::set_union(times_.begin(), tail, sorted.begin(), sorted.end(), std::back_inserter(head));
+        std::set_union(m_times.begin(), tail, sorted.begin(), sorted.end(), std::back_inserter(head));
         if (head.size() != prefixSize) {
-            times_.erase(times_.begin(), tail);
-            times_.insert(times_.begin(), head.begin(), head.end());
+            m_times.erase(m_times.begin(), tail);
+            m_times.insert(m_times.begin(), head.begin(), head.end());
         }
     }
-    rightOffset_ = clampRightOffset(rightOffset_);
-    return static_cast<int>(times_.size() - before);
+    m_rightOffset = clampRightOffset(m_rightOffset);
+    return static_cast<int>(m_times.size() - before);
 }
 
 std::optional<int> TimeScale::indexOfTime(TimeSec time) const
 {
     const int index = lowerBound(time);
-    if (index < pointCount() && times_[std::size_t(index)] == time)
+    if (index < pointCount() && m_times[std::size_t(index)] == time)
         return index;
     return std::nullopt;
 }
 
 int TimeScale::lowerBound(TimeSec time) const
 {
-    return static_cast<int>(std::lower_bound(times_.begin(), times_.end(), time) - times_.begin());
+    return static_cast<int>(std::lower_bound(m_times.begin(), m_times.end(), time) - m_times.begin());
 }
 
 std::optional<TimeSec> TimeScale::timeAt(int index) const
 {
     if (index < 0 || index >= pointCount())
         return std::nullopt;
-    return times_[std::size_t(index)];
+    return m_times[std::size_t(index)];
 }
 
 void TimeScale::setWidth(double widthPx)
 {
-    widthPx_ = std::max(0.0, widthPx);
-    rightOffset_ = clampRightOffset(rightOffset_);
+    m_widthPx = std::max(0.0, widthPx);
+    m_rightOffset = clampRightOffset(m_rightOffset);
 }
 
 bool TimeScale::setBarSpacing(double spacing)
 {
     if (!std::isfinite(spacing))
         return false;
-    const double clamped = std::clamp(spacing, options_.minBarSpacing, options_.maxBarSpacing);
-    const bool changed = clamped != barSpacing_;
-    barSpacing_ = clamped;
-    return setRightOffset(rightOffset_) || changed;
+    const double clamped = std::clamp(spacing, m_options.minBarSpacing, m_options.maxBarSpacing);
+    const bool changed = clamped != m_barSpacing;
+    m_barSpacing = clamped;
+    return setRightOffset(m_rightOffset) || changed;
 }
 
 bool TimeScale::setRightOffset(double bars)
@@ -93,24 +93,24 @@ bool TimeScale::setRightOffset(double bars)
     if (!std::isfinite(bars))
         return false;
     const double clamped = clampRightOffset(bars);
-    const bool changed = clamped != rightOffset_;
-    rightOffset_ = clamped;
+    const bool changed = clamped != m_rightOffset;
+    m_rightOffset = clamped;
     return changed;
 }
 
 double TimeScale::maxRightOffset() const
 {
     // The newest bar stays at least minVisibleBars from the left edge (once there is a width).
-    if (widthPx_ <= 0)
-        return options_.maxRightOffset;
-    const double byWidth = widthPx_ / barSpacing_ - options_.minVisibleBars;
-    return std::min(options_.maxRightOffset, byWidth);
+    if (m_widthPx <= 0)
+        return m_options.maxRightOffset;
+    const double byWidth = m_widthPx / m_barSpacing - m_options.minVisibleBars;
+    return std::min(m_options.maxRightOffset, byWidth);
 }
 
 double TimeScale::minRightOffset() const
 {
     // The oldest bar stays at least minVisibleBars from the right edge.
-    return options_.minVisibleBars - 1 - baseIndex();
+    return m_options.minVisibleBars - 1 - baseIndex();
 }
 
 double TimeScale::clampRightOffset(double bars) const
@@ -121,12 +121,12 @@ double TimeScale::clampRightOffset(double bars) const
 
 double TimeScale::indexToX(double index) const
 {
-    return widthPx_ - (baseIndex() + rightOffset_ - index + 0.5) * barSpacing_;
+    return m_widthPx - (baseIndex() + m_rightOffset - index + 0.5) * m_barSpacing;
 }
 
 double TimeScale::xToIndex(double x) const
 {
-    return baseIndex() + rightOffset_ + 0.5 - (widthPx_ - x) / barSpacing_;
+    return baseIndex() + m_rightOffset + 0.5 - (m_widthPx - x) / m_barSpacing;
 }
 
 std::optional<double> TimeScale::timeToX(TimeSec time) const
@@ -139,12 +139,12 @@ std::optional<double> TimeScale::timeToX(TimeSec time) const
 
 LogicalRange TimeScale::visibleLogicalRange() const
 {
-    return {xToIndex(0), xToIndex(widthPx_)};
+    return {xToIndex(0), xToIndex(m_widthPx)};
 }
 
 IndexSpan TimeScale::visibleIndexes() const
 {
-    if (times_.empty() || widthPx_ <= 0)
+    if (m_times.empty() || m_widthPx <= 0)
         return {};
     const LogicalRange range = visibleLogicalRange();
     const double first = std::floor(range.from) - 1;
@@ -155,12 +155,12 @@ IndexSpan TimeScale::visibleIndexes() const
 
 bool TimeScale::scrollByPixels(double dxPx)
 {
-    return setRightOffset(rightOffset_ - dxPx / barSpacing_);
+    return setRightOffset(m_rightOffset - dxPx / m_barSpacing);
 }
 
 bool TimeScale::scrollByBars(double bars)
 {
-    return setRightOffset(rightOffset_ + bars);
+    return setRightOffset(m_rightOffset + bars);
 }
 
 bool TimeScale::zoomAt(double xPx, double newSpacing)
@@ -168,19 +168,19 @@ bool TimeScale::zoomAt(double xPx, double newSpacing)
     if (!std::isfinite(newSpacing) || !std::isfinite(xPx))
         return false;
     const double anchorIndex = xToIndex(xPx);
-    const double spacing = std::clamp(newSpacing, options_.minBarSpacing, options_.maxBarSpacing);
-    if (spacing == barSpacing_)
+    const double spacing = std::clamp(newSpacing, m_options.minBarSpacing, m_options.maxBarSpacing);
+    if (spacing == m_barSpacing)
         return false;
-    barSpacing_ = spacing;
+    m_barSpacing = spacing;
     // Solve indexToX(anchorIndex) == xPx for the right offset.
-    setRightOffset(anchorIndex - baseIndex() - 0.5 + (widthPx_ - xPx) / barSpacing_);
+    setRightOffset(anchorIndex - baseIndex() - 0.5 + (m_widthPx - xPx) / m_barSpacing);
     return true;
 }
 
 bool TimeScale::reset()
 {
-    const bool spacingChanged = setBarSpacing(options_.barSpacing);
-    return setRightOffset(options_.rightOffset) || spacingChanged;
+    const bool spacingChanged = setBarSpacing(m_options.barSpacing);
+    return setRightOffset(m_options.rightOffset) || spacingChanged;
 }
 
 } // namespace talvo::canvas

@@ -26,12 +26,12 @@ class TimeScale final {
 public:
     explicit TimeScale(TimeScaleOptions options = {});
 
-    const TimeScaleOptions& options() const { return options_; }
+    const TimeScaleOptions& options() const { return m_options; }
     void setOptions(const TimeScaleOptions& options);
 
     // Times (ascending, unique).
-    const std::deque<TimeSec>& times() const { return times_; }
-    int pointCount() const { return static_cast<int>(times_.size()); }
+    const std::deque<TimeSec>& times() const { return m_times; }
+    int pointCount() const { return static_cast<int>(m_times.size()); }
     void setTimes(std::vector<TimeSec> times);
     // Merges sorted unique times in; returns how many were new.
     int mergeTimes(std::span<const TimeSec> sorted);
@@ -41,17 +41,17 @@ public:
     std::optional<TimeSec> timeAt(int index) const;
 
     // Geometry, in logical pixels of the plot.
-    double width() const { return widthPx_; }
+    double width() const { return m_widthPx; }
     void setWidth(double widthPx);
-    double barSpacing() const { return barSpacing_; }
-    double rightOffset() const { return rightOffset_; }
+    double barSpacing() const { return m_barSpacing; }
+    double rightOffset() const { return m_rightOffset; }
     // Both clamp to the limits; they return whether anything changed.
     bool setBarSpacing(double spacing);
     bool setRightOffset(double bars);
     double minRightOffset() const;
     double maxRightOffset() const;
 
-    double baseIndex() const { return times_.empty() ? 0.0 : double(times_.size() - 1); }
+    double baseIndex() const { return m_times.empty() ? 0.0 : double(m_times.size() - 1); }
     double indexToX(double index) const;
     double xToIndex(double x) const;
     std::optional<double> timeToX(TimeSec time) const;
@@ -70,11 +70,11 @@ public:
 private:
     double clampRightOffset(double bars) const;
 
-    TimeScaleOptions options_;
-    std::deque<TimeSec> times_;
-    double widthPx_ = 0;
-    double barSpacing_;
-    double rightOffset_;
+    TimeScaleOptions m_options;
+    std::deque<TimeSec> m_times;
+    double m_widthPx = 0;
+    double m_barSpacing;
+    double m_rightOffset;
 };
 
 } // namespace talvo::canvas

@@ -1,4 +1,4 @@
-#include "DerivationTest.h"
+#include "tst_derivation.h"
 
 #include "ui/chart/status/ChartStatus.h"
 #include "ui/i18n/Localisation.h"

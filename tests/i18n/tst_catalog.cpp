@@ -1,4 +1,4 @@
-#include "CatalogTest.h"
+#include "tst_catalog.h"
 
 #include "ui/i18n/MessageCatalog.h"
 #include "ui/i18n/MessageTemplate.h"

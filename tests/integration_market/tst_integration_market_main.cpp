@@ -1,7 +1,7 @@
 // Runs the market integration test classes in one executable.
 
-#include "MarketEndToEndTest.h"
-#include "MarketGeneratorTest.h"
+#include "tst_market_end_to_end.h"
+#include "tst_market_generator.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "MarketEndToEndTest.h"
+#include "tst_market_end_to_end.h"
 
 #include "ui/core/AppEvents.h"
 #include "ui/core/MemoryLocalStore.h"

@@ -1,4 +1,4 @@
-#include "FormattingTest.h"
+#include "tst_formatting.h"
 
 #include "ui/i18n/Formatting.h"
 #include "ui/i18n/Localisation.h"

@@ -1,8 +1,8 @@
 // Runs the localisation test classes in one executable.
 
-#include "CatalogTest.h"
-#include "FormattingTest.h"
-#include "LocaleTest.h"
+#include "tst_catalog.h"
+#include "tst_formatting.h"
+#include "tst_locale.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "LocaleTest.h"
+#include "tst_locale.h"
 
 #include "ui/core/MemoryLocalStore.h"
 #include "ui/i18n/Localisation.h"

@@ -1,10 +1,10 @@
 // Runs the market data test classes in one executable.
 
-#include "CandleConversionTest.h"
-#include "CoverageTest.h"
-#include "IndicatorConversionTest.h"
-#include "MarketApiTest.h"
-#include "RecordsTest.h"
+#include "tst_candle_conversion.h"
+#include "tst_coverage.h"
+#include "tst_indicator_conversion.h"
+#include "tst_market_api.h"
+#include "tst_records.h"
 
 #include <QCoreApplication>
 #include <QTest>

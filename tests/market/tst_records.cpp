@@ -1,4 +1,4 @@
-#include "RecordsTest.h"
+#include "tst_records.h"
 
 #include "JsonFixture.h"
 #include "ui/market/ForwardSyntax.h"

@@ -1,4 +1,4 @@
-#include "MarketApiTest.h"
+#include "tst_market_api.h"
 
 #include "JsonFixture.h"
 #include "tests/support/ScriptedTransport.h"

@@ -1,4 +1,4 @@
-#include "CoverageTest.h"
+#include "tst_coverage.h"
 
 #include "JsonFixture.h"
 #include "ui/market/Coverage.h"

@@ -1,4 +1,4 @@
-#include "MarketGeneratorTest.h"
+#include "tst_market_generator.h"
 
 #include "devservice/IndicatorAnswer.h"
 #include "devservice/MarketData.h"

@@ -1,4 +1,4 @@
-#include "CandleConversionTest.h"
+#include "tst_candle_conversion.h"
 
 #include "JsonFixture.h"
 #include "ui/market/CandleConversion.h"

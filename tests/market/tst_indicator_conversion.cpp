@@ -1,4 +1,4 @@
-#include "IndicatorConversionTest.h"
+#include "tst_indicator_conversion.h"
 
 #include "JsonFixture.h"
 #include "ui/market/IndicatorConversion.h"

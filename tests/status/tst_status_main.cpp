@@ -1,7 +1,7 @@
 // Runs the chart status test classes in one executable.
 
-#include "DerivationTest.h"
-#include "TrackerTest.h"
+#include "tst_derivation.h"
+#include "tst_tracker.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "TrackerTest.h"
+#include "tst_tracker.h"
 
 #include "ui/chart/status/ChartStatusBar.h"
 #include "ui/chart/status/ChartStatusChip.h"
