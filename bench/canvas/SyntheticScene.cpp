@@ -14,9 +14,9 @@ namespace {
 class BandPrimitive final : public CanvasPrimitive {
 public:
     BandPrimitive(const LineSeries& upper, const LineSeries& lower, QColor color)
-        : upper_(upper)
-        , lower_(lower)
-        , color_(color)
+        : m_upper(upper)
+        , m_lower(lower)
+        , m_color(color)
     {
     }
 
@@ -37,20 +37,20 @@ public:
                                        g.yOfValue(records[std::size_t(i)].value) * g.verticalPixelRatio);
             }
         };
-        addPoints(upper_, true);
-        addPoints(lower_, false);
+        addPoints(m_upper, true);
+        addPoints(m_lower, false);
         // Antialiasing a long polygon costs the raster engine several times more than the fill;
         // a faint band does not show the difference.
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(color_);
+        painter.setBrush(m_color);
         painter.drawPolygon(polygon);
     }
 
 private:
-    const LineSeries& upper_;
-    const LineSeries& lower_;
-    QColor color_;
+    const LineSeries& m_upper;
+    const LineSeries& m_lower;
+    QColor m_color;
 };
 
 CandleRecord nextCandle(std::mt19937& random, TimeSec time, double& price)

@@ -26,22 +26,22 @@ const QColor kDown(0xef, 0x53, 0x50);
 class FillPrimitive final : public CanvasPrimitive {
 public:
     FillPrimitive(QColor color, QRect deviceRect)
-        : color_(color)
-        , rect_(deviceRect)
+        : m_color(color)
+        , m_rect(deviceRect)
     {
     }
     void paint(QPainter& painter, const PaneGeometry& geometry) override
     {
         seenBitmap = geometry.bitmapSize();
         seenRatio = geometry.horizontalPixelRatio;
-        painter.fillRect(rect_.isNull() ? QRect(QPoint(0, 0), geometry.bitmapSize()) : rect_, color_);
+        painter.fillRect(m_rect.isNull() ? QRect(QPoint(0, 0), geometry.bitmapSize()) : m_rect, m_color);
     }
     QSize seenBitmap;
     double seenRatio = 0;
 
 private:
-    QColor color_;
-    QRect rect_;
+    QColor m_color;
+    QRect m_rect;
 };
 
 // A 400 x 300 canvas with three candles on a fixed 90..110 scale and bars 20 px apart.
