@@ -103,6 +103,9 @@ inline constexpr int kRailWidthPx = 56;
 inline constexpr int kRailExpandedWidthPx = 200;
 inline constexpr int kSidePanelWidthPx = 288;
 
+// The width every state screen of a page stands at: skeleton, notice, error and locked box.
+inline constexpr int kStateBoxWidthPx = 420;
+
 // A thin border, and the accent bar beside an active entry.
 inline constexpr int kHairlinePx = 1;
 inline constexpr int kActiveMarkerPx = 2;
