@@ -145,9 +145,12 @@ private slots:
         f.start(QStringLiteral("/chart"));
         QCOMPARE(f.store.text(QStringLiteral("talvo.theme")).value(), QStringLiteral("dark"));
         QCOMPARE(f.frame->palette().color(QPalette::Window), QColor(0x0b, 0x0d, 0x10));
+        QVERIFY(f.frame->styleSheet().contains(QStringLiteral("#topBar { background: #111419;")));
         f.frame->services().theme.toggle();
         QCOMPARE(f.store.text(QStringLiteral("talvo.theme")).value(), QStringLiteral("light"));
         QCOMPARE(f.frame->palette().color(QPalette::Window), QColor(0xf4, 0xf4, 0xf2));
+        QVERIFY(f.frame->styleSheet().contains(QStringLiteral("#topBar { background: #ffffff;")));
+        QVERIFY2(!f.frame->styleSheet().contains(u'@'), "a token of the frame's rules has no value");
     }
 
     void statusSlotClaimsHideTheConnectionItem()

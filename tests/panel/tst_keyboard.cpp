@@ -188,6 +188,7 @@ private slots:
         QCOMPARE(f.panel->styleSheet(), panelStyleSheet(widgets::designTokens(widgets::ThemeName::Dark)));
         themes.setTheme(widgets::ThemeName::Light);
         QTRY_COMPARE(f.panel->styleSheet(), panelStyleSheet(widgets::designTokens(widgets::ThemeName::Light)));
+        QVERIFY2(!f.panel->styleSheet().contains(u'@'), "a token of the panel's rules has no value");
     }
 
     void screenshots()

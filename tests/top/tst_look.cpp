@@ -77,6 +77,31 @@ private slots:
         save(window.grab(), QStringLiteral("top-narrow-%1-%2").arg(theme, locale));
     }
 
+    void badgeTakesTheColourOfItsMode_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+
+    void badgeTakesTheColourOfItsMode()
+    {
+        QFETCH(QString, theme);
+        core::MemoryLocalStore store;
+        widgets::ThemeManager themes(store);
+        themes.setTheme(widgets::themeNameFrom(theme));
+        top::ModeBadge badge;
+        badge.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&badge));
+        const widgets::DesignTokens& tokens = widgets::activeTokens();
+        QCOMPARE(badge.palette().color(badge.foregroundRole()), tokens.up);
+        badge.setReplaying(true);
+        QCOMPARE(badge.palette().color(badge.foregroundRole()), tokens.replay);
+        badge.setReplaying(false);
+        QCOMPARE(badge.palette().color(badge.foregroundRole()), tokens.up);
+        QVERIFY2(!badge.styleSheet().contains(u'@'), "a token of the badge's rules has no value");
+    }
+
 private:
     static void save(const QPixmap& picture, const QString& name)
     {

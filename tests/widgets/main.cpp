@@ -6,6 +6,8 @@ int runThemeTests(int argc, char** argv);
 int runCodeInputTests(int argc, char** argv);
 int runControlTests(int argc, char** argv);
 int runStateBoxTests(int argc, char** argv);
+int runPageStateTests(int argc, char** argv);
+int runStyleEngineTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -14,5 +16,7 @@ int main(int argc, char** argv)
     failures += runCodeInputTests(argc, argv);
     failures += runControlTests(argc, argv);
     failures += runStateBoxTests(argc, argv);
+    failures += runPageStateTests(argc, argv);
+    failures += runStyleEngineTests(argc, argv);
     return failures;
 }

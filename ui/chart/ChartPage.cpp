@@ -15,11 +15,8 @@
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/widgets/Centred.h"
-#include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/LiveText.h"
-#include "ui/widgets/LockedBox.h"
-#include "ui/widgets/Skeleton.h"
-#include "ui/widgets/StateBox.h"
+#include "ui/widgets/PageState.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -46,13 +43,9 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
     : frame::Page(parent)
     , m_services(services)
     , m_topBar(new top::ChartTopBar(this))
-    , m_stack(new QStackedWidget(this))
+    , m_state(new widgets::PageState(services.countdown, services.network, this))
     , m_tabStack(new QStackedWidget(this))
     , m_forecastView(pendingView(QStringLiteral("chart.forecastEmpty"), this))
-    , m_loading(new QWidget(this))
-    , m_empty(new widgets::StateBox(this))
-    , m_error(new widgets::ErrorBox(services.countdown, services.network, this))
-    , m_locked(new widgets::LockedBox(this))
     , m_workspace(new ChartWorkspace(services, stores, this))
     , m_location(location)
 {
@@ -66,27 +59,21 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_stack);
-    auto* skeleton = new widgets::Skeleton(QList<int>{40, 85, 70, 60, 90}, m_loading);
-    skeleton->setFixedWidth(420);
-    auto* loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(skeleton, 0, Qt::AlignHCenter);
-    loadingLayout->addStretch();
-    m_empty->setFixedWidth(420);
-    m_locked->setFixedWidth(420);
-    m_locked->setTitle(widgets::catalogText(QStringLiteral("chart.notInPlan")));
-    m_locked->setText(widgets::catalogText(QStringLiteral("chart.notInPlanText")));
-    connect(m_locked, &widgets::LockedBox::comparePlansRequested, this,
+    layout->addWidget(m_state);
+    m_state->setSkeletonLines(5);
+    m_state->setEmptyText(widgets::catalogText(QStringLiteral("chart.noInstruments")),
+                          widgets::catalogText(QStringLiteral("chart.noInstrumentsText")));
+    m_state->setLockedText(widgets::catalogText(QStringLiteral("chart.notInPlan")),
+                           widgets::catalogText(QStringLiteral("chart.notInPlanText")), [this] {
+                               const auto& me = m_services.session.me();
+                               return me ? me->plan : std::nullopt;
+                           });
+    m_state->setRetryAction([this] { loadInstruments(); });
+    connect(m_state, &widgets::PageState::comparePlansRequested, this,
             [this] { m_services.router.navigate(frame::routes::kPricing); });
-    m_error->setFixedWidth(420);
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(widgets::centred(m_empty, this));
-    m_stack->addWidget(widgets::centred(m_error, this));
-    m_stack->addWidget(widgets::centred(m_locked, this));
     m_tabStack->addWidget(m_workspace);
     m_tabStack->addWidget(m_forecastView);
-    m_stack->addWidget(m_tabStack);
+    m_state->setContent(m_tabStack);
 
     connect(m_topBar->picker(), &top::InstrumentPicker::picked, this,
             [this](const QString& canonical) { pick(canonical, m_tf); });
@@ -96,9 +83,8 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
     });
     connect(m_topBar->tabs(), &top::ChartTabs::selected, this, &ChartPage::selectTab);
     // The chart's status bar stands with the workspace and with the instrument list's error box.
-    connect(m_stack, &QStackedWidget::currentChanged, this, [this] {
-        m_workspace->status().setShown(m_stack->currentWidget() == m_tabStack ||
-                                       m_stack->currentWidget() == m_error->parentWidget());
+    connect(m_state, &widgets::PageState::screenChanged, this, [this](widgets::PageScreen screen) {
+        m_workspace->status().setShown(screen == widgets::PageScreen::Content || screen == widgets::PageScreen::Error);
     });
     connect(m_workspace, &ChartWorkspace::dataChanged, this,
             [this] { m_topBar->lastPrice()->setStore(m_workspace->store(), m_workspace->forming()); });
@@ -164,14 +150,14 @@ canvas::ChartCanvas* ChartPage::canvas() const
 
 void ChartPage::loadInstruments()
 {
-    m_stack->setCurrentWidget(m_loading);
+    m_state->showLoading();
     if (m_instrumentsRequest)
         m_instrumentsRequest->abort();
     m_instrumentsRequest.emplace();
     // The pause after a 429 shows in the error box (with no retry) while it holds the request;
     // when it ends, the list is asked again by itself.
     const net::PauseWait waitOutPause{[this](const net::RequestError& error) { showInstrumentsFailure(error); },
-                                      [this] { m_stack->setCurrentWidget(m_loading); }};
+                                      [this] { m_state->showLoading(); }};
     market::fetchInstruments(m_services.client, m_instrumentsRequest->signal(), waitOutPause,
                              [this](const market::MarketResult<std::vector<market::Instrument>>& result) {
                                  m_instrumentsRequest.reset();
@@ -183,9 +169,7 @@ void ChartPage::loadInstruments()
                                  m_instruments = *result.value;
                                  m_topBar->picker()->setInstruments(m_instruments);
                                  if (m_instruments.empty()) {
-                                     m_empty->setTitle(widgets::catalogText(QStringLiteral("chart.noInstruments")));
-                                     m_empty->setText(widgets::catalogText(QStringLiteral("chart.noInstrumentsText")));
-                                     m_stack->setCurrentIndex(1);
+                                     m_state->showEmpty();
                                      return;
                                  }
                                  applyLocation(m_location);
@@ -194,15 +178,7 @@ void ChartPage::loadInstruments()
 
 void ChartPage::showInstrumentsFailure(const net::RequestError& error)
 {
-    if (net::isForbidden(error)) {
-        const auto& me = m_services.session.me();
-        m_locked->setPlan(me ? me->plan : std::nullopt);
-        m_stack->setCurrentIndex(3);
-        return;
-    }
-    m_error->setError(error);
-    m_error->setRetryAction([this] { loadInstruments(); });
-    m_stack->setCurrentIndex(2);
+    m_state->showFailure(error); // the locked screen for a 403
 }
 
 void ChartPage::routeChanged(const frame::RouteMatch&, const frame::Location& location)
@@ -243,7 +219,7 @@ void ChartPage::open(const QString& canonical, market::TimeFrame tf)
     if (chosen == m_instruments.cend())
         return;
     m_topBar->lastPrice()->setPriceDecimals(chosen->priceDecimals);
-    m_stack->setCurrentWidget(m_tabStack);
+    m_state->showContent();
     m_workspace->open(*chosen, tf);
 }
 

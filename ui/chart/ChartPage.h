@@ -28,10 +28,8 @@ namespace talvo::top {
 class ChartTopBar;
 }
 namespace talvo::widgets {
-class ErrorBox;
-class LockedBox;
-class StateBox;
-} // namespace talvo::widgets
+class PageState;
+}
 
 namespace talvo::chart {
 
@@ -57,6 +55,8 @@ public:
     market::TimeFrame timeFrame() const { return m_tf; }
 
     top::ChartTopBar* topBar() const { return m_topBar; }
+    // Loading, no instruments, the instrument list's failure or lock, or the tabs.
+    widgets::PageState* pageState() const { return m_state; }
     top::ChartTab selectedTab() const { return m_tab; }
     void selectTab(top::ChartTab tab);
     // None until the evaluation tab is first selected; kept from then on.
@@ -74,14 +74,10 @@ private:
 
     frame::FrameServices& m_services;
     top::ChartTopBar* m_topBar;
-    QStackedWidget* m_stack;
+    widgets::PageState* m_state;
     QStackedWidget* m_tabStack; // the chart tab's workspace, the forecast view, the evaluation view
     QWidget* m_forecastView;
     QWidget* m_evaluationView = nullptr;
-    QWidget* m_loading;
-    widgets::StateBox* m_empty;
-    widgets::ErrorBox* m_error;
-    widgets::LockedBox* m_locked;
     ChartWorkspace* m_workspace;
 
     frame::Location m_location;

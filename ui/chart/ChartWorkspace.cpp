@@ -24,17 +24,13 @@
 #include "ui/market/MarketApi.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
-#include "ui/widgets/Centred.h"
-#include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/LiveText.h"
-#include "ui/widgets/Skeleton.h"
-#include "ui/widgets/StateBox.h"
+#include "ui/widgets/PageState.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -63,10 +59,7 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     , m_services(services)
     , m_stores(stores)
     , m_prefs(new panel::ChartPrefsStore(services.store, windowWidthPx(), this))
-    , m_stack(new QStackedWidget(this))
-    , m_loading(new QWidget(this))
-    , m_empty(new widgets::StateBox(this))
-    , m_error(new widgets::ErrorBox(services.countdown, services.network, this))
+    , m_state(new widgets::PageState(services.countdown, services.network, this))
     , m_chartHost(new QWidget(this))
     , m_panel(new panel::IndicatorPanel(*m_prefs, this))
     , m_errorRange(new panel::ForwardErrorRange(services.timers, this))
@@ -75,32 +68,21 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_state, 1);
     layout->addWidget(m_panel);
 
-    auto* skeleton = new widgets::Skeleton(QList<int>{40, 85, 70}, m_loading);
-    skeleton->setFixedWidth(420);
-    widgets::bindText(skeleton, widgets::catalogText(QStringLiteral("chart.loadingChart")),
-                      [skeleton](const QString& name) { skeleton->setAccessibleName(name); });
-    auto* loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(skeleton, 0, Qt::AlignHCenter);
-    loadingLayout->addStretch();
-    m_empty->setFixedWidth(420);
-    m_empty->setTitle(widgets::catalogText(QStringLiteral("chart.noCandles")));
-    m_empty->setText(widgets::catalogText(QStringLiteral("chart.noCandlesText")));
-    m_error->setFixedWidth(420);
-    m_error->setRetryAction([this] {
+    m_state->setSkeletonLines(3);
+    m_state->setLoadingName(widgets::catalogText(QStringLiteral("chart.loadingChart")));
+    m_state->setEmptyText(widgets::catalogText(QStringLiteral("chart.noCandles")),
+                          widgets::catalogText(QStringLiteral("chart.noCandlesText")));
+    m_state->setRetryAction([this] {
         if (m_feed)
             m_feed->reload();
     });
     auto* hostLayout = new QVBoxLayout(m_chartHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->setSpacing(0);
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(widgets::centred(m_empty, this));
-    m_stack->addWidget(widgets::centred(m_error, this));
-    m_stack->addWidget(m_chartHost);
+    m_state->setContent(m_chartHost);
 
     m_viewKeeper = std::make_unique<ChartViewKeeper>(services.store, services.timers);
     m_closures = std::make_unique<ChartClosures>(services.client, services.timers, [this] { showFeed(); });
@@ -286,7 +268,7 @@ std::optional<market::LoaderArgs> ChartWorkspace::loaderArgs() const
 
 bool ChartWorkspace::chartShown() const
 {
-    return m_stack->currentWidget() == m_chartHost;
+    return m_state->screen() == widgets::PageScreen::Content;
 }
 
 void ChartWorkspace::loadCatalog()
@@ -611,19 +593,17 @@ void ChartWorkspace::showStore()
         marks.edgeSec = market::secondsFromMs(*state.history.edge);
     m_driver->setSceneMarks(marks);
     if (!store) {
-        if (state.error && !state.loading) {
-            m_error->setError(*state.error);
-            m_stack->setCurrentIndex(2);
-        } else {
-            m_stack->setCurrentWidget(m_loading);
-        }
+        if (state.error && !state.loading)
+            m_state->showError(*state.error);
+        else
+            m_state->showLoading();
         return;
     }
     if (store->bars.empty() && !state.loading) {
-        m_stack->setCurrentIndex(1);
+        m_state->showEmpty();
         return;
     }
-    m_stack->setCurrentWidget(m_chartHost);
+    m_state->showContent();
     const QHash<QString, double> lastValues = panel::lastValues(*store);
     if (lastValues != m_panel->model().lastValues)
         m_panel->setLastValues(lastValues);

@@ -16,8 +16,6 @@
 #include <optional>
 #include <vector>
 
-class QStackedWidget;
-
 namespace talvo::canvas {
 class ChartCanvas;
 }
@@ -40,9 +38,8 @@ namespace talvo::view {
 struct PaneAsk;
 }
 namespace talvo::widgets {
-class ErrorBox;
-class StateBox;
-} // namespace talvo::widgets
+class PageState;
+}
 
 namespace talvo::chart {
 
@@ -81,6 +78,8 @@ public:
     // What the loader was last asked for; none before the first instrument.
     std::optional<market::LoaderArgs> loaderArgs() const;
     bool chartShown() const;
+    // Loading, no candles, the failed load, or the chart.
+    widgets::PageState* pageState() const { return m_state; }
 
 signals:
     // The store or the forming bar changed.
@@ -113,10 +112,7 @@ private:
     frame::FrameServices& m_services;
     indicators::UserStores& m_stores;
     panel::ChartPrefsStore* m_prefs;
-    QStackedWidget* m_stack;
-    QWidget* m_loading;
-    widgets::StateBox* m_empty;
-    widgets::ErrorBox* m_error;
+    widgets::PageState* m_state;
     QWidget* m_chartHost;
     panel::IndicatorPanel* m_panel;
     ChartDriver* m_driver;

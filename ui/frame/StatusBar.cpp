@@ -32,7 +32,7 @@ StatusBar::StatusBar(FrameServices& services, BuildPoller* poller, QWidget* pare
     layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(8);
     m_connectionDot->setObjectName(QStringLiteral("statusDot"));
-    m_connectionDot->setFixedSize(7, 7);
+    m_connectionDot->setFixedSize(widgets::metrics::kStatusDotPx, widgets::metrics::kStatusDotPx);
     layout->addWidget(m_connectionDot);
     layout->addWidget(m_connection);
     m_slot->setContentsMargins(0, 0, 0, 0);

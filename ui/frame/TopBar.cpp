@@ -19,10 +19,6 @@
 
 namespace talvo::frame {
 
-namespace {
-constexpr int kAvatarPx = 30;
-}
-
 TopBar::TopBar(FrameServices& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
@@ -48,7 +44,7 @@ TopBar::TopBar(FrameServices& services, QWidget* parent)
     layout->addWidget(m_themeButton);
 
     m_avatar->setObjectName(QStringLiteral("avatar"));
-    m_avatar->setFixedSize(kAvatarPx, kAvatarPx);
+    m_avatar->setFixedSize(widgets::metrics::kAvatarPx, widgets::metrics::kAvatarPx);
     m_avatar->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_avatar);
 

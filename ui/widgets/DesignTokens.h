@@ -103,8 +103,37 @@ inline constexpr int kRailWidthPx = 56;
 inline constexpr int kRailExpandedWidthPx = 200;
 inline constexpr int kSidePanelWidthPx = 288;
 
+// The width every state screen of a page stands at: skeleton, notice, error and locked box.
+inline constexpr int kStateBoxWidthPx = 420;
+
+// A thin border, and the accent bar beside an active entry.
+inline constexpr int kHairlinePx = 1;
+inline constexpr int kActiveMarkerPx = 2;
+
+inline constexpr int kAvatarPx = 30;
+inline constexpr int kMenuRowPx = 36;
+inline constexpr int kStatusDotPx = 7;
+// A badge's padding, above and below / left and right.
+inline constexpr int kBadgePadVPx = 1;
+inline constexpr int kBadgePadHPx = 6;
+
+// Text buttons and toggles in a dense side panel.
+inline constexpr int kLinkHeightPx = 18;
+inline constexpr int kLinkPadHPx = 3;
+inline constexpr int kToggleMinWidthPx = 14;
+// A tab's room left and right of its label.
+inline constexpr int kTabPadHPx = 10;
+
+// Sliders: the groove's thickness, the round handle with its ring, and how far the handle
+// reaches out above and below the groove.
+inline constexpr int kSliderGroovePx = 4;
+inline constexpr int kSliderHandlePx = 14;
+inline constexpr int kSliderRingPx = 2;
+inline constexpr int kSliderOverhangPx = 6;
+
 inline constexpr int kBodyFontPx = 13;
 inline constexpr double kBodyLineHeight = 1.45;
+inline constexpr int kHeadingFontPx = 14; // dialog and panel titles
 inline constexpr int kDenseFontPx = 12;
 inline constexpr int kSmallFontPx = 11;
 inline constexpr int kCodeDigitFontPx = 20;

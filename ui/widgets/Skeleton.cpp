@@ -1,8 +1,6 @@
 #include "ui/widgets/Skeleton.h"
 
-#include "ui/i18n/Localisation.h"
 #include "ui/widgets/DesignTokens.h"
-#include "ui/widgets/LiveText.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QPainter>
@@ -31,9 +29,28 @@ Skeleton::Skeleton(int lines, QWidget* parent)
 Skeleton::Skeleton(QList<int> widthsPercent, QWidget* parent)
     : QWidget(parent)
     , m_widths(std::move(widthsPercent))
+    , m_name(catalogText(QStringLiteral("common.loading")))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    onLocaleChange(this, [this] { setAccessibleName(i18n::text(QStringLiteral("common.loading"))); });
+    onLocaleChange(this, [this] { applyName(); });
+}
+
+void Skeleton::setLines(int lines)
+{
+    m_widths = cycledWidths(std::max(1, lines));
+    updateGeometry();
+    update();
+}
+
+void Skeleton::setName(TextSource name)
+{
+    m_name = std::move(name);
+    applyName();
+}
+
+void Skeleton::applyName()
+{
+    setAccessibleName(m_name());
 }
 
 QSize Skeleton::sizeHint() const

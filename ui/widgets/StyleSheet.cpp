@@ -1,7 +1,5 @@
 #include "ui/widgets/StyleSheet.h"
 
-#include <QHash>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QWidget>
 
@@ -9,60 +7,7 @@ namespace talvo::widgets {
 
 namespace {
 
-QString cssColor(const QColor& color)
-{
-    if (color.alpha() == 255)
-        return color.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
-}
-
-QString px(int value)
-{
-    return QString::number(value) + QStringLiteral("px");
-}
-
-QHash<QString, QString> sheetValues(const DesignTokens& t)
-{
-    using namespace metrics;
-    return {
-        {QStringLiteral("bg"), cssColor(t.bg)},
-        {QStringLiteral("surface"), cssColor(t.surface)},
-        {QStringLiteral("raised"), cssColor(t.raised)},
-        {QStringLiteral("hover"), cssColor(t.hover)},
-        {QStringLiteral("border"), cssColor(t.border)},
-        {QStringLiteral("borderStrong"), cssColor(t.borderStrong)},
-        {QStringLiteral("text"), cssColor(t.text)},
-        {QStringLiteral("text2"), cssColor(t.text2)},
-        {QStringLiteral("muted"), cssColor(t.muted)},
-        {QStringLiteral("accent"), cssColor(t.accent)},
-        {QStringLiteral("accentText"), cssColor(t.accentText)},
-        {QStringLiteral("accentSubtle"), cssColor(t.accentSubtle)},
-        {QStringLiteral("onAccent"), cssColor(t.onAccent)},
-        {QStringLiteral("onSeries"), cssColor(t.onSeries)},
-        {QStringLiteral("up"), cssColor(t.up)},
-        {QStringLiteral("down"), cssColor(t.down)},
-        {QStringLiteral("downSubtle"), cssColor(t.downSubtle)},
-        {QStringLiteral("warn"), cssColor(t.warn)},
-        {QStringLiteral("backdrop"), cssColor(t.backdrop)},
-        {QStringLiteral("fontMono"), QString::fromLatin1(kFontMono)},
-        {QStringLiteral("radiusBadge"), px(kRadiusBadgePx)},
-        {QStringLiteral("radiusControl"), px(kRadiusControlPx)},
-        {QStringLiteral("radiusPanel"), px(kRadiusPanelPx)},
-        // Heights are given without the two 1 px borders.
-        {QStringLiteral("innerDense"), px(kHeightDensePx - 2)},
-        {QStringLiteral("innerDefault"), px(kHeightDefaultPx - 2)},
-        {QStringLiteral("innerForm"), px(kHeightFormControlPx - 2)},
-        {QStringLiteral("digitFont"), px(kCodeDigitFontPx)},
-        {QStringLiteral("denseFont"), px(kDenseFontPx)},
-        {QStringLiteral("smallFont"), px(kSmallFontPx)},
-    };
-}
-
-// Rules by selector; @name stands for a token value from sheetValues().
+// Rules by selector; @name stands for a design token (see styleValues()).
 const char* const kSheet = R"qss(
 QMainWindow, QDialog { background: @bg; }
 QToolTip { color: @text; background: @raised; border: 1px solid @borderStrong; border-radius: @radiusControl; padding: 4px 6px; }
@@ -142,7 +87,7 @@ QFrame#stateBox[kind="locked"] { border: 1px dashed @borderStrong; }
 
 QWidget#dialogBackdrop { background: @backdrop; }
 QFrame#dialogPanel { background: @raised; border: 1px solid @border; border-radius: @radiusPanel; }
-QLabel#dialogTitle { font-weight: 600; font-size: 14px; }
+QLabel#dialogTitle { font-weight: 600; font-size: @headingFont; }
 
 QFrame#toast { background: @raised; border: 1px solid @borderStrong; border-radius: @radiusPanel; }
 QLabel#toastDot { background: @up; border-radius: 4px; min-width: 8px; max-width: 8px; min-height: 8px; max-height: 8px; }
@@ -199,20 +144,7 @@ QPalette applicationPalette(const DesignTokens& t)
 
 QString applicationStyleSheet(const DesignTokens& tokens)
 {
-    static const QRegularExpression placeholder(QStringLiteral("@([A-Za-z0-9]+)"));
-    const QHash<QString, QString> values = sheetValues(tokens);
-    const QString sheet = QString::fromLatin1(kSheet);
-    QString out;
-    out.reserve(sheet.size() + sheet.size() / 4);
-    qsizetype last = 0;
-    for (auto it = placeholder.globalMatch(sheet); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        out += QStringView(sheet).mid(last, match.capturedStart() - last);
-        out += values.value(match.captured(1), match.captured(0));
-        last = match.capturedEnd();
-    }
-    out += QStringView(sheet).mid(last);
-    return out;
+    return themedStyleSheet(QString::fromLatin1(kSheet), tokens);
 }
 
 QFont uiFont(int pixelSize)
@@ -242,12 +174,6 @@ void repolish(QWidget* widget)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
-}
-
-void setOwnStyleSheet(QWidget* widget, const QString& sheet)
-{
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
 }
 
 } // namespace talvo::widgets

@@ -3,6 +3,7 @@
 // that no page ever names a colour itself.
 
 #include "ui/widgets/DesignTokens.h"
+#include "ui/widgets/StyleEngine.h"
 
 #include <QFont>
 #include <QPalette>
@@ -22,10 +23,5 @@ QFont monoFont(int pixelSize = metrics::kBodyFontPx);
 
 // Re-applies the style sheet to `widget` after a property its rules select on has changed.
 void repolish(QWidget* widget);
-
-// Gives `widget` this style sheet of its own unless it has it already. A sheet made from the
-// active theme can so be set again from the palette change that setting it causes: the second
-// time nothing changes.
-void setOwnStyleSheet(QWidget* widget, const QString& sheet);
 
 } // namespace talvo::widgets

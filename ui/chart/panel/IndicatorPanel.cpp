@@ -11,6 +11,7 @@
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/LockedBox.h"
+#include "ui/widgets/StyleEngine.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QEvent>
@@ -256,26 +257,21 @@ void IndicatorPanel::rebuildGroups()
 
 void IndicatorPanel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange && !m_restyling) {
-        restyle();
+    // Setting the new theme's rules sends a palette change of its own, which finds them set.
+    if (event->type() == QEvent::PaletteChange && restyle())
         refresh(); // icons drawn in the old theme's colours
-    }
     QFrame::changeEvent(event);
 }
 
-void IndicatorPanel::restyle()
+bool IndicatorPanel::restyle()
 {
     // The application's palette changes with the theme; the panel's rules follow it.
     const widgets::DesignTokens& tokens = widgets::activeTokens();
-    const QString sheet = panelStyleSheet(tokens);
     m_collapse->setIcon(QIcon(widgets::svgPixmap(kCollapseSvg, tokens.text2, 16, devicePixelRatioF())));
-    if (sheet == m_styleSheet)
-        return;
-    m_restyling = true;
-    m_styleSheet = sheet;
-    setStyleSheet(sheet);
-    m_restyling = false;
+    if (!widgets::setOwnStyleSheet(this, panelStyleSheet(tokens)))
+        return false;
     update();
+    return true;
 }
 
 } // namespace talvo::panel

@@ -78,7 +78,8 @@ private:
     void rebuildGroupsIfNeeded();
     void rebuildGroups();
     void refresh();
-    void restyle();
+    // Sets the active theme's rules; false when they were set already.
+    bool restyle();
 
     std::unique_ptr<PanelEditor> m_editor;
     ArrowNavigation* m_navigation;
@@ -92,8 +93,6 @@ private:
     PredictionsSection* m_predictions;
     DisplaySection* m_display;
     HeatmapSection* m_heatmap;
-    QString m_styleSheet;
-    bool m_restyling = false;
 };
 
 } // namespace talvo::panel

@@ -20,16 +20,15 @@ int indexOf(ChartTab tab)
     return static_cast<int>(tab);
 }
 
-QString tabsStyleSheet(const widgets::DesignTokens& t)
-{
-    return QStringLiteral(
-               "QPushButton#chartTab { color: %1; background: transparent; border: none;"
-               " border-bottom: 2px solid transparent; border-radius: 0; padding: 0 10px; min-height: 24px; }"
-               "QPushButton#chartTab:hover { color: %2; }"
-               "QPushButton#chartTab[current=\"true\"] { color: %2; border-bottom-color: %3; font-weight: 600; }"
-               "QPushButton#chartTab:focus { border: 1px solid %4; border-bottom: 2px solid %3; }")
-        .arg(t.text2.name(), t.text.name(), t.accent.name(), t.accentText.name());
-}
+// Rules by selector; @name stands for a design token.
+const char* const kTabsSheet = R"qss(
+QPushButton#chartTab { color: @text2; background: transparent; border: none;
+                       border-bottom: @markerWidth solid transparent; border-radius: 0; padding: @tabPadding;
+                       min-height: @heightDense; }
+QPushButton#chartTab:hover { color: @text; }
+QPushButton#chartTab[current="true"] { color: @text; border-bottom-color: @accent; font-weight: 600; }
+QPushButton#chartTab:focus { border: @hairline solid @accentText; border-bottom: @markerWidth solid @accent; }
+)qss";
 
 } // namespace
 
@@ -136,7 +135,7 @@ void ChartTabs::changeEvent(QEvent* event)
 
 void ChartTabs::restyle()
 {
-    const QString sheet = tabsStyleSheet(widgets::activeTokens());
+    const QString sheet = widgets::themedStyleSheet(QString::fromLatin1(kTabsSheet), widgets::activeTokens());
     widgets::setOwnStyleSheet(this, sheet);
 }
 

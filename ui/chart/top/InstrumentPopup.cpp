@@ -19,15 +19,12 @@ namespace talvo::top {
 
 namespace {
 
-QString popupStyleSheet(const widgets::DesignTokens& t)
-{
-    return QStringLiteral("QFrame#instrumentPopup { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                          "QFrame#pickerFooter { border-top: 1px solid %4; }"
-                          "QLabel#pickerHints, QLabel#pickerNone { color: %5; }")
-        .arg(t.raised.name(), t.borderStrong.name())
-        .arg(widgets::metrics::kRadiusPanelPx)
-        .arg(t.border.name(), t.muted.name());
-}
+// Rules by selector; @name stands for a design token.
+const char* const kPopupSheet = R"qss(
+QFrame#instrumentPopup { background: @raised; border: @hairline solid @borderStrong; border-radius: @radiusPanel; }
+QFrame#pickerFooter { border-top: @hairline solid @border; }
+QLabel#pickerHints, QLabel#pickerNone { color: @muted; }
+)qss";
 
 } // namespace
 
@@ -163,7 +160,7 @@ void InstrumentPopup::changeEvent(QEvent* event)
 void InstrumentPopup::restyle()
 {
     // The application's palette changes with the theme; the popup's own rules follow it.
-    const QString sheet = popupStyleSheet(widgets::activeTokens());
+    const QString sheet = widgets::themedStyleSheet(QString::fromLatin1(kPopupSheet), widgets::activeTokens());
     widgets::setOwnStyleSheet(this, sheet);
 }
 

@@ -68,9 +68,8 @@ void LastPriceLabel::refresh()
     m_change->setText(text.change);
     m_change->setVisible(!text.change.isEmpty());
     setVisible(!text.price.isEmpty());
-    const widgets::DesignTokens& tokens = widgets::activeTokens();
     widgets::setOwnStyleSheet(
-        m_change, QStringLiteral("color: %1;").arg((text.rising ? tokens.up : tokens.down).name(QColor::HexRgb)));
+        m_change, widgets::themedStyleSheet(text.rising ? u"color: @up;" : u"color: @down;", widgets::activeTokens()));
 }
 
 void LastPriceLabel::changeEvent(QEvent* event)

@@ -9,6 +9,17 @@
 
 namespace talvo::top {
 
+namespace {
+
+// LIVE in the rising colour, REPLAY in the replay colour; @name stands for a design token.
+const char* const kBadgeSheet = R"qss(
+QLabel#modeBadge { color: @up; background: @upSubtle; border-radius: @radiusBadge; padding: @badgePadding;
+                   font-size: @smallFont; font-weight: 600; }
+QLabel#modeBadge[mode="replay"] { color: @replay; background: @replaySubtle; }
+)qss";
+
+} // namespace
+
 ModeBadge::ModeBadge(QWidget* parent)
     : QLabel(parent)
 {
@@ -16,7 +27,9 @@ ModeBadge::ModeBadge(QWidget* parent)
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    widgets::onLocaleChange(this, [this] { refresh(); });
+    setProperty("mode", QStringLiteral("live"));
+    restyle();
+    widgets::onLocaleChange(this, [this] { retranslate(); });
 }
 
 void ModeBadge::setReplaying(bool replaying)
@@ -24,34 +37,26 @@ void ModeBadge::setReplaying(bool replaying)
     if (replaying == m_replaying)
         return;
     m_replaying = replaying;
-    refresh();
+    setProperty("mode", m_replaying ? QStringLiteral("replay") : QStringLiteral("live"));
+    widgets::repolish(this);
+    retranslate();
 }
 
-void ModeBadge::refresh()
+void ModeBadge::retranslate()
 {
     setText(i18n::text(m_replaying ? QStringLiteral("chart.replayBadge") : QStringLiteral("chart.liveBadge")));
-    setProperty("mode", m_replaying ? QStringLiteral("replay") : QStringLiteral("live"));
-    const widgets::DesignTokens& t = widgets::activeTokens();
-    const QColor& ink = m_replaying ? t.replay : t.up;
-    const QColor& tint = m_replaying ? t.replaySubtle : t.upSubtle;
-    const auto css = [](const QColor& c) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)")
-            .arg(c.red())
-            .arg(c.green())
-            .arg(c.blue())
-            .arg(QString::number(c.alphaF(), 'f', 3));
-    };
-    widgets::setOwnStyleSheet(this, QStringLiteral("QLabel#modeBadge { color: %1; background: %2; border-radius: %3px;"
-                                                   " padding: 1px 6px; font-size: %4px; font-weight: 600; }")
-                                        .arg(css(ink), css(tint))
-                                        .arg(widgets::metrics::kRadiusBadgePx)
-                                        .arg(widgets::metrics::kSmallFontPx));
+}
+
+void ModeBadge::restyle()
+{
+    widgets::setOwnStyleSheet(this,
+                              widgets::themedStyleSheet(QString::fromLatin1(kBadgeSheet), widgets::activeTokens()));
 }
 
 void ModeBadge::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange)
-        refresh();
+        restyle();
     QLabel::changeEvent(event);
 }
 

@@ -17,7 +17,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void refresh();
+    void retranslate();
+    void restyle();
 
     bool m_replaying = false;
 };
