@@ -145,7 +145,7 @@ void RecordsTest::ownPeriod()
 {
     QFETCH(QString, tf);
     QFETCH(double, minutes);
-    const QJsonValue value = jsonValue(("[" + tf.toUtf8() + "]").constData()).toArray().at(0);
+    const QJsonValue value = jsonValue(QByteArray("[" + tf.toUtf8() + "]").constData()).toArray().at(0);
     const auto result = ownPeriodMinutes(value);
     QCOMPARE(result.value_or(0), minutes);
 }
@@ -164,8 +164,8 @@ void RecordsTest::definitionReadsColoursAndPrecision()
     QCOMPARE(freq.type, QStringLiteral("FREQ"));
     QCOMPARE(freq.periodMinutes, std::optional<double>(15));
     QVERIFY(freq.hasPrediction);
-    QCOMPARE(freq.colorDark, std::optional<QString>(QStringLiteral("#aaBB01")));
-    QVERIFY(!freq.colorLight);
+    QCOMPARE(freq.colourDark, std::optional<QString>(QStringLiteral("#aaBB01")));
+    QVERIFY(!freq.colourLight);
     QCOMPARE(freq.precision, std::optional<int>(3));
     const IndicatorDefinition& dema = catalog->at(1);
     QVERIFY(!dema.precision);
