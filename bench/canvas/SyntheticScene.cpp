@@ -13,10 +13,10 @@ namespace {
 // Fills between two line series, as a channel indicator would.
 class BandPrimitive final : public CanvasPrimitive {
 public:
-    BandPrimitive(const LineSeries& upper, const LineSeries& lower, QColor color)
+    BandPrimitive(const LineSeries& upper, const LineSeries& lower, QColor colour)
         : m_upper(upper)
         , m_lower(lower)
-        , m_color(color)
+        , m_colour(colour)
     {
     }
 
@@ -43,14 +43,14 @@ public:
         // a faint band does not show the difference.
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
+        painter.setBrush(m_colour);
         painter.drawPolygon(polygon);
     }
 
 private:
     const LineSeries& m_upper;
     const LineSeries& m_lower;
-    QColor m_color;
+    QColor m_colour;
 };
 
 CandleRecord nextCandle(std::mt19937& random, TimeSec time, double& price)
@@ -138,10 +138,10 @@ Scene buildScene(ChartCanvas& canvas, const SceneOptions& options)
         const int pane = options.panes == 1 ? 0 : i < options.lines / 2 ? 0 : 1 + i % (options.panes - 1);
         LineSeries& line = model.addLineSeries(pane);
         LineStyle style;
-        style.color = palette[i % 5];
+        style.colour = palette[i % 5];
         // The fan: older predictions fade out.
         if (i >= 5 && i < 10)
-            style.color.setAlphaF(1.0 - (i - 5) * 0.15);
+            style.colour.setAlphaF(1.0 - (i - 5) * 0.15);
         style.dash = dashes[i % 5];
         style.widthPx = i % 3 == 0 ? 2 : 1;
         line.setStyle(style);
@@ -167,7 +167,7 @@ Scene buildScene(ChartCanvas& canvas, const SceneOptions& options)
     scene.candles->setMarkers(markers);
     PriceLineOptions line;
     line.price = candles.back().close * 1.01;
-    line.color = QColor(0xff, 0xc1, 0x07);
+    line.colour = QColor(0xff, 0xc1, 0x07);
     scene.candles->addPriceLine(line);
     return scene;
 }

@@ -123,7 +123,7 @@ ChartFixture makeChartFixture(int barCount, widgets::ThemeName theme)
     for (const auto& item : catalog)
         visible.insert(item.code);
     const auto colours = [&tokens](const market::IndicatorDefinition&, int slot) {
-        return indicators::IndicatorColors{tokens.s(slot), {}, {}};
+        return indicators::IndicatorColours{tokens.s(slot), {}, {}};
     };
     indicators::ChartIndicatorOptions options;
     options.priceDecimals = 2;

@@ -25,8 +25,8 @@ const QColor kDown(0xef, 0x53, 0x50);
 // Fills its pane (below the series) or a fixed device-pixel square (above them).
 class FillPrimitive final : public CanvasPrimitive {
 public:
-    FillPrimitive(QColor color, QRect deviceRect)
-        : m_color(color)
+    FillPrimitive(QColor colour, QRect deviceRect)
+        : m_colour(colour)
         , m_rect(deviceRect)
     {
     }
@@ -34,13 +34,13 @@ public:
     {
         seenBitmap = geometry.bitmapSize();
         seenRatio = geometry.horizontalPixelRatio;
-        painter.fillRect(m_rect.isNull() ? QRect(QPoint(0, 0), geometry.bitmapSize()) : m_rect, m_color);
+        painter.fillRect(m_rect.isNull() ? QRect(QPoint(0, 0), geometry.bitmapSize()) : m_rect, m_colour);
     }
     QSize seenBitmap;
     double seenRatio = 0;
 
 private:
-    QColor m_color;
+    QColor m_colour;
     QRect m_rect;
 };
 
@@ -54,8 +54,8 @@ struct CandleScene {
         canvas.resize(400, 300);
         candles = &canvas.model().addCandleSeries();
         std::vector<CandleRecord> data{{1000, 100, 106, 97, 104}, {1060, 104, 105, 98, 99}, {1120, 99, 103, 96, 102}};
-        data[0].wickColor = qRgb(255, 255, 255);
-        data[2].bodyColor = qRgb(0, 0, 255);
+        data[0].wickColour = qRgb(255, 255, 255);
+        data[2].bodyColour = qRgb(0, 0, 255);
         candles->setData(data);
         canvas.model().priceScale(0).setMargins(0, 0);
         canvas.model().priceScale(0).setFixedRange({90, 110});

@@ -140,13 +140,13 @@ private slots:
     {
         Fixture f;
         const QPointer<canvas::ChartCanvas> darkCanvas = f.driver.controller().canvas();
-        const QColor darkLine = f.driver.composition().catalog.front().color;
+        const QColor darkLine = f.driver.composition().catalog.front().colour;
         QVERIFY(darkCanvas);
         f.driver.setTheme(widgets::ThemeName::Light);
         QVERIFY(darkCanvas.isNull()); // the old chart is gone, a new one drawn
         QVERIFY(f.driver.controller().isBuilt());
         QCOMPARE(f.driver.controller().scene().theme.dark, false);
-        const QColor lightLine = f.driver.composition().catalog.front().color;
+        const QColor lightLine = f.driver.composition().catalog.front().colour;
         QVERIFY(lightLine.isValid());
         QVERIFY(lightLine != darkLine);
 
@@ -169,7 +169,7 @@ private slots:
         const auto dema = std::find_if(items.cbegin(), items.cend(),
                                        [](const auto& item) { return item.code == QStringLiteral("DEMA-1a"); });
         QVERIFY(dema != items.cend());
-        QCOMPARE(dema->color, QColor(QStringLiteral("#123456")));
+        QCOMPARE(dema->colour, QColor(QStringLiteral("#123456")));
         QCOMPARE(f.driver.heatStops().front(), QColor(QStringLiteral("#000001")));
         QCOMPARE(f.driver.controller().scene().theme.heat.back(), QColor(QStringLiteral("#000005")));
     }

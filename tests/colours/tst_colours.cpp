@@ -89,8 +89,8 @@ private slots:
         const int slot = paletteSlot(freq.code, freq.type);
         QCOMPARE(nextColours(freq, p).line, p.series[static_cast<size_t>(slot - 1)]);
         market::IndicatorDefinition own = freq;
-        own.colorDark = QStringLiteral("#ABCDEF");
-        own.colorLight = QStringLiteral("nope");
+        own.colourDark = QStringLiteral("#ABCDEF");
+        own.colourLight = QStringLiteral("nope");
         QCOMPARE(nextColours(own, p).line, QStringLiteral("#abcdef"));
         QCOMPARE(nextColours(own, palette(false)).line, palette(false).series[static_cast<size_t>(slot - 1)]);
         ThemeColoursEntry defaults;

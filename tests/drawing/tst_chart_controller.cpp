@@ -197,12 +197,12 @@ private slots:
     void focusFadesOthers()
     {
         Fixture f;
-        const QColor base = f.seriesOf(kFreq).front()->style().color;
+        const QColor base = f.seriesOf(kFreq).front()->style().colour;
         f.controller->setFocus(kDema);
         QCOMPARE(f.seriesOf(kDema).front()->style().widthPx, 2.0);
-        QVERIFY(qAbs(f.seriesOf(kFreq).front()->style().color.alphaF() - base.alphaF() * 0.25f) < 0.01f);
+        QVERIFY(qAbs(f.seriesOf(kFreq).front()->style().colour.alphaF() - base.alphaF() * 0.25f) < 0.01f);
         f.controller->setFocus(std::nullopt);
-        QCOMPARE(f.seriesOf(kFreq).front()->style().color, base);
+        QCOMPARE(f.seriesOf(kFreq).front()->style().colour, base);
         QCOMPARE(f.seriesOf(kDema).front()->style().widthPx, 1.0);
     }
 
@@ -261,7 +261,7 @@ private slots:
         composition.catalog.front().dash = indicators::Dash::Long;
         f.controller->setComposition(composition);
         QCOMPARE(f.controller->canvas(), first);
-        composition.catalog.front().color = QColor(1, 2, 3);
+        composition.catalog.front().colour = QColor(1, 2, 3);
         f.controller->setComposition(composition);
         QVERIFY(first.isNull());
         QVERIFY(f.controller->isBuilt());

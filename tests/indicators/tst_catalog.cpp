@@ -123,16 +123,16 @@ void CatalogTest::derivesEachRecord()
 void CatalogTest::resolvesColours()
 {
     QHash<QString, int> slotByCode;
-    const ColorResolver resolver = [&](const IndicatorDefinition& definition, int slot) {
+    const ColourResolver resolver = [&](const IndicatorDefinition& definition, int slot) {
         slotByCode.insert(definition.code, slot);
-        IndicatorColors colors;
-        colors.line = QColor(definition.colorDark.value_or(QStringLiteral("#000000")));
+        IndicatorColours colours;
+        colours.line = QColor(definition.colourDark.value_or(QStringLiteral("#000000")));
         if (definition.type == QLatin1String("NWE"))
-            colors.upper = QColor(Qt::red);
-        return colors;
+            colours.upper = QColor(Qt::red);
+        return colours;
     };
     const auto items = chartIndicators(catalog(), {}, ChartIndicatorOptions{}, resolver);
-    QCOMPARE(find(items, QStringLiteral("DEMA-1a")).color, QColor(QStringLiteral("#a0b0c0")));
+    QCOMPARE(find(items, QStringLiteral("DEMA-1a")).colour, QColor(QStringLiteral("#a0b0c0")));
     QCOMPARE(find(items, QStringLiteral("NWE-15min")).upper, std::optional<QColor>(QColor(Qt::red)));
     QVERIFY(!find(items, QStringLiteral("NWE-15min")).lower);
     QCOMPARE(slotByCode.value(QStringLiteral("ATR14-5min")), 3);

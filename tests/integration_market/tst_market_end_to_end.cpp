@@ -105,7 +105,7 @@ void MarketEndToEndTest::instrumentsAndCatalog()
     for (const IndicatorDefinition& definition : *catalog.value) {
         types << definition.type;
         QVERIFY2(definition.periodMinutes, qPrintable(definition.code));
-        QVERIFY(definition.colorDark && definition.colorLight);
+        QVERIFY(definition.colourDark && definition.colourLight);
     }
     types.removeDuplicates();
     QCOMPARE(types.size(), 11);

@@ -43,12 +43,12 @@ QList<indicators::ChartIndicator> sampleIndicators(const indicators::ChartSettin
     options.priceDecimals = 2;
     return indicators::chartIndicators(catalog, visible, options, [](const market::IndicatorDefinition& d, int slot) {
         const widgets::DesignTokens& tokens = widgets::activeTokens();
-        indicators::IndicatorColors colors{tokens.s(slot + 1), {}, {}};
+        indicators::IndicatorColours colours{tokens.s(slot + 1), {}, {}};
         if (d.type == QLatin1String("NWE")) {
-            colors.upper = tokens.down;
-            colors.lower = tokens.up;
+            colours.upper = tokens.down;
+            colours.lower = tokens.up;
         }
-        return colors;
+        return colours;
     });
 }
 

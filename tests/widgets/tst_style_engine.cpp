@@ -13,8 +13,8 @@ class StyleEngineTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void cssColorKeepsAlpha_data();
-    void cssColorKeepsAlpha();
+    void cssColourKeepsAlpha_data();
+    void cssColourKeepsAlpha();
     void expandsTokens_data();
     void expandsTokens();
     void unknownTokensStayVisibleAndAreReported();
@@ -24,7 +24,7 @@ private slots:
     void ownStyleSheetIsSetOnlyWhenItChanged();
 };
 
-void StyleEngineTest::cssColorKeepsAlpha_data()
+void StyleEngineTest::cssColourKeepsAlpha_data()
 {
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QString>("css");
@@ -33,11 +33,11 @@ void StyleEngineTest::cssColorKeepsAlpha_data()
     QTest::newRow("transparent") << QColor(255, 255, 255, 0) << "rgba(255, 255, 255, 0.000)";
 }
 
-void StyleEngineTest::cssColorKeepsAlpha()
+void StyleEngineTest::cssColourKeepsAlpha()
 {
     QFETCH(QColor, colour);
     QFETCH(QString, css);
-    QCOMPARE(cssColor(colour), css);
+    QCOMPARE(cssColour(colour), css);
 }
 
 void StyleEngineTest::expandsTokens_data()
@@ -89,11 +89,11 @@ void StyleEngineTest::everyColourTokenHasItsThemeValue()
     QFETCH(ThemeName, theme);
     const DesignTokens& t = designTokens(theme);
     const StyleValues values = styleValues(t);
-    QCOMPARE(values.value("text"), cssColor(t.text));
-    QCOMPARE(values.value("text2"), cssColor(t.text2));
-    QCOMPARE(values.value("accentSubtle"), cssColor(t.accentSubtle));
-    QCOMPARE(values.value("replaySubtle"), cssColor(t.replaySubtle));
-    QCOMPARE(values.value("legendBg"), cssColor(t.legendBg));
+    QCOMPARE(values.value("text"), cssColour(t.text));
+    QCOMPARE(values.value("text2"), cssColour(t.text2));
+    QCOMPARE(values.value("accentSubtle"), cssColour(t.accentSubtle));
+    QCOMPARE(values.value("replaySubtle"), cssColour(t.replaySubtle));
+    QCOMPARE(values.value("legendBg"), cssColour(t.legendBg));
     QCOMPARE(themedStyleSheet(u"QLabel { color: @down; }", t),
              QStringLiteral("QLabel { color: %1; }").arg(t.down.name()));
     // The application's own sheet leaves nothing unexpanded.

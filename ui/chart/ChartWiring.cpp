@@ -30,11 +30,11 @@ indicators::Palette paletteOf(const widgets::DesignTokens& tokens, bool dark,
     return palette;
 }
 
-indicators::ColorResolver colourResolverOf(const indicators::Palette& palette, const indicators::ThemeRecord& record)
+indicators::ColourResolver colourResolverOf(const indicators::Palette& palette, const indicators::ThemeRecord& record)
 {
     return [palette, record](const market::IndicatorDefinition& definition, int) {
         const indicators::LineColours colours = indicators::codeColours(definition, palette, record);
-        return indicators::IndicatorColors{QColor(colours.line), colourOf(colours.upper), colourOf(colours.lower)};
+        return indicators::IndicatorColours{QColor(colours.line), colourOf(colours.upper), colourOf(colours.lower)};
     };
 }
 

@@ -25,7 +25,7 @@ indicators::Palette paletteOf(const widgets::DesignTokens& tokens, bool dark,
                               const std::optional<indicators::ThemeColoursEntry>& defaults);
 
 // Resolves each code's colours under the user's record of the theme.
-indicators::ColorResolver colourResolverOf(const indicators::Palette& palette, const indicators::ThemeRecord& record);
+indicators::ColourResolver colourResolverOf(const indicators::Palette& palette, const indicators::ThemeRecord& record);
 
 // The chart theme of the tokens with the heat stops of the user's scheme.
 drawing::ChartTheme chartThemeWithHeat(const widgets::DesignTokens& tokens, widgets::ThemeName theme,

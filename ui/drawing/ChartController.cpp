@@ -30,9 +30,9 @@ constexpr double kMaxBarSpacing = 60;
 // The zoom button's distance from the top and right edges of the plot.
 constexpr int kZoomButtonMarginPx = 6;
 
-QString colorKey(const QColor& color)
+QString colourKey(const QColor& colour)
 {
-    return color.name(QColor::HexArgb);
+    return colour.name(QColor::HexArgb);
 }
 
 } // namespace
@@ -71,9 +71,9 @@ QString ChartController::compositionKey(const ChartComposition& composition) con
     for (const indicators::PaneSpec& pane : composition.panes)
         parts << pane.id + u'=' + QString::number(pane.stretch);
     for (const indicators::ChartIndicator& item : composition.catalog) {
-        parts << item.code + u'@' + item.pane + u'/' + colorKey(item.color) + u'/' +
-                     (item.upper ? colorKey(*item.upper) : QString()) + u'/' +
-                     (item.lower ? colorKey(*item.lower) : QString());
+        parts << item.code + u'@' + item.pane + u'/' + colourKey(item.colour) + u'/' +
+                     (item.upper ? colourKey(*item.upper) : QString()) + u'/' +
+                     (item.lower ? colourKey(*item.lower) : QString());
     }
     return parts.join(u'|');
 }
@@ -295,13 +295,13 @@ void ChartController::buildChart()
 
     m_candles = &model.addCandleSeries(0);
     canvas::CandleStyle candleStyle;
-    candleStyle.upColor = candleStyle.upBorderColor = candleStyle.upWickColor = m_theme->up;
-    candleStyle.downColor = candleStyle.downBorderColor = candleStyle.downWickColor = m_theme->down;
+    candleStyle.upColour = candleStyle.upBorderColour = candleStyle.upWickColour = m_theme->up;
+    candleStyle.downColour = candleStyle.downBorderColour = candleStyle.downWickColour = m_theme->down;
     m_candles->setStyle(candleStyle);
     canvas::SeriesOptions candleOptions;
     candleOptions.lastValueVisible = true;
     candleOptions.lastValueLineVisible = true;
-    candleOptions.lastValueLineColor = m_theme->text2;
+    candleOptions.lastValueLineColour = m_theme->text2;
     candleOptions.lastValueLineDash = canvas::LineDash::Dashed;
     m_candles->setOptions(candleOptions);
     m_scene.candles = m_candles;

@@ -18,9 +18,9 @@ canvas::CandleRecord candleRecord(const market::Bar& bar, const ChartTheme& them
 {
     canvas::CandleRecord record{bar.time, bar.open, bar.high, bar.low, bar.close, 0, 0, 0};
     if (bar.synthetic) {
-        record.bodyColor = kTransparent;
-        record.borderColor = kTransparent;
-        record.wickColor = theme.muted.rgba();
+        record.bodyColour = kTransparent;
+        record.borderColour = kTransparent;
+        record.wickColour = theme.muted.rgba();
     }
     return record;
 }
@@ -113,7 +113,7 @@ void ChartController::recomputeVisibility()
         if (lines->isChannel() && lines->pane() == 0 && m_store) {
             const auto found = m_store->ind.find(code);
             if (found != m_store->ind.end() && !found->second.upper.empty() && !found->second.lower.empty())
-                m_scene.bands.push_back({code, lines->indicator().color, &found->second.upper, &found->second.lower});
+                m_scene.bands.push_back({code, lines->indicator().colour, &found->second.upper, &found->second.lower});
         }
     }
     applyValueLabels();
@@ -185,13 +185,13 @@ void ChartController::rebuildMarkers()
     std::vector<canvas::SeriesMarker> markers;
     markers.reserve(arrows.size());
     for (const SignalArrow& arrow : arrows) {
-        QColor color = arrow.up ? m_theme->up : m_theme->down;
+        QColor colour = arrow.up ? m_theme->up : m_theme->down;
         if (!arrow.kept)
-            color = withAlpha(color, 0.38);
+            colour = withAlpha(colour, 0.38);
         markers.push_back({arrow.candle,
                            arrow.up ? canvas::MarkerPosition::BelowBar : canvas::MarkerPosition::AboveBar,
                            arrow.up ? canvas::MarkerShape::ArrowUp : canvas::MarkerShape::ArrowDown,
-                           color,
+                           colour,
                            arrow.sizeFactor(),
                            {}});
     }
@@ -221,7 +221,7 @@ void ChartController::rebuildForwardLines()
             forward.key = indicators::lineKey(item.code, *lead);
             forward.code = item.code;
             forward.pane = lines->pane();
-            forward.color = item.color;
+            forward.colour = item.colour;
             forward.dash = item.dash;
             forward.leadAlpha = indicators::leadAlpha(*lead, *codeSpec);
             forward.points = &line->second;

@@ -18,7 +18,7 @@ namespace talvo::drawing {
 
 struct SceneBand final {
     QString code;
-    QColor color;
+    QColor colour;
     const market::Series* upper = nullptr;
     const market::Series* lower = nullptr;
 };
@@ -27,7 +27,7 @@ struct SceneForwardLine final {
     QString key; // code "#" lead
     QString code;
     int pane = 0;
-    QColor color;
+    QColor colour;
     indicators::Dash dash = indicators::Dash::Solid;
     double leadAlpha = 1;
     double alpha = 1;

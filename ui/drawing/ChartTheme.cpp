@@ -36,11 +36,11 @@ ChartTheme chartThemeOf(const widgets::DesignTokens& tokens, widgets::ThemeName 
     return chart;
 }
 
-QColor withAlpha(const QColor& color, double alpha)
+QColor withAlpha(const QColor& colour, double alpha)
 {
-    if (!color.isValid() || color.alpha() != 255)
-        return color;
-    QColor result = color;
+    if (!colour.isValid() || colour.alpha() != 255)
+        return colour;
+    QColor result = colour;
     result.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
     return result;
 }

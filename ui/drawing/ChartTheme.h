@@ -37,7 +37,7 @@ ChartTheme chartThemeOf(const widgets::DesignTokens& tokens, widgets::ThemeName 
 
 // An opaque colour takes the alpha; a colour that already carries its own transparency (or an
 // invalid one) is used as given.
-QColor withAlpha(const QColor& color, double alpha);
+QColor withAlpha(const QColor& colour, double alpha);
 
 // The canvas's own parts: background, axis text and font, borders, grid and crosshair.
 canvas::CanvasStyle canvasStyleOf(const ChartTheme& theme);

@@ -61,34 +61,34 @@ IndicatorLines::IndicatorLines(canvas::ChartModel& model, int pane, const indica
     , m_indicator(indicator)
     , m_onPricePane(onPricePane)
 {
-    const QColor color = indicator.color;
-    const QColor upper = indicator.upper.value_or(color);
-    const QColor lower = indicator.lower.value_or(color);
+    const QColor colour = indicator.colour;
+    const QColor upper = indicator.upper.value_or(colour);
+    const QColor lower = indicator.lower.value_or(colour);
     const double width = indicator.width;
     if (isChannel()) {
-        addLine(Role::Main, 0, color, kChannelMiddleAlpha, width);
+        addLine(Role::Main, 0, colour, kChannelMiddleAlpha, width);
         addLine(Role::Upper, 0, upper, kBandAlpha, 1);
         addLine(Role::Lower, 0, lower, kBandAlpha, 1);
     } else {
-        addLine(Role::Main, 0, color, 1, width);
+        addLine(Role::Main, 0, colour, 1, width);
     }
     if (indicator.predicts) {
         if (isChannel()) {
-            addLine(Role::Prediction, 0, color, kChannelMiddleAlpha, width);
+            addLine(Role::Prediction, 0, colour, kChannelMiddleAlpha, width);
             addLine(Role::PredictionUpper, 0, upper, kBandAlpha, 1);
             addLine(Role::PredictionLower, 0, lower, kBandAlpha, 1);
         } else {
-            addLine(Role::Prediction, 0, color, 1, width);
+            addLine(Role::Prediction, 0, colour, 1, width);
         }
         for (int i = 0; i < kFanSize; ++i) {
             const double alpha = kFanAlphas[std::size_t(i)] * (isChannel() ? kChannelFanShare : 1);
-            addLine(Role::Fan, i, color, alpha, isChannel() ? 1 : width);
+            addLine(Role::Fan, i, colour, alpha, isChannel() ? 1 : width);
         }
     }
     setDash(indicator.dash);
 }
 
-void IndicatorLines::addLine(Role role, int fanIndex, QColor color, double alpha, double width)
+void IndicatorLines::addLine(Role role, int fanIndex, QColor colour, double alpha, double width)
 {
     canvas::LineSeries& series = m_model.addLineSeries(m_pane);
     canvas::SeriesOptions options;
@@ -98,7 +98,7 @@ void IndicatorLines::addLine(Role role, int fanIndex, QColor color, double alpha
     // On the price pane only the candles scale the axis; in a sub-pane the fan never does.
     options.affectsAutoscale = !m_onPricePane && role != Role::Fan;
     series.setOptions(options);
-    m_lines.push_back({series.id(), role, fanIndex, color, alpha, width});
+    m_lines.push_back({series.id(), role, fanIndex, colour, alpha, width});
 }
 
 canvas::LineSeries& IndicatorLines::series(const Line& line) const
@@ -154,9 +154,9 @@ void IndicatorLines::applyLook(const Line& line)
 {
     canvas::LineSeries& s = series(line);
     canvas::LineStyle style = s.style();
-    style.color = withAlpha(line.color, emphasisAlpha(line.baseAlpha, m_mode));
+    style.colour = withAlpha(line.colour, emphasisAlpha(line.baseAlpha, m_mode));
     style.widthPx = emphasisWidth(line.baseWidth, m_boldLines, m_mode);
-    if (style.color != s.style().color || style.widthPx != s.style().widthPx)
+    if (style.colour != s.style().colour || style.widthPx != s.style().widthPx)
         s.setStyle(style);
 }
 
@@ -177,7 +177,7 @@ void IndicatorLines::setDash(indicators::Dash dash)
     for (const Line& line : m_lines) {
         canvas::LineSeries& s = series(line);
         canvas::LineStyle style = s.style();
-        style.color = withAlpha(line.color, emphasisAlpha(line.baseAlpha, m_mode));
+        style.colour = withAlpha(line.colour, emphasisAlpha(line.baseAlpha, m_mode));
         style.widthPx = emphasisWidth(line.baseWidth, m_boldLines, m_mode);
         switch (line.role) {
         case Role::Main: style.dash = canvasDash(styles.main); break;

@@ -22,7 +22,7 @@ public:
         canvas::SeriesId id = 0;
         Role role = Role::Main;
         int fanIndex = 0; // 0 … 4 for ages −1 … −5
-        QColor color;
+        QColor colour;
         double baseAlpha = 1;
         double baseWidth = 1;
     };
@@ -48,7 +48,7 @@ public:
     void setValueLabel(bool on);
 
 private:
-    void addLine(Role role, int fanIndex, QColor color, double alpha, double width);
+    void addLine(Role role, int fanIndex, QColor colour, double alpha, double width);
     void applyLook(const Line& line);
     canvas::LineSeries& series(const Line& line) const;
     bool shows(const Line& line, bool showFuture, int fan) const;

@@ -29,9 +29,9 @@ XOfTime xMapping(const ChartScene& scene, const canvas::PaneGeometry& geometry)
 }
 
 // A pen whose dash is given in device pixels (Qt measures dashes in pen widths).
-QPen dashedPen(const QColor& color, double widthPx, double dashPx, double gapPx)
+QPen dashedPen(const QColor& colour, double widthPx, double dashPx, double gapPx)
 {
-    QPen pen(color, widthPx);
+    QPen pen(colour, widthPx);
     pen.setCapStyle(Qt::FlatCap);
     pen.setDashPattern({dashPx / widthPx, gapPx / widthPx});
     return pen;
@@ -114,14 +114,14 @@ std::optional<double> sceneX(const ChartScene& scene, const canvas::PaneGeometry
     return x;
 }
 
-void paintHatch(QPainter& painter, int left, int right, int heightPx, double ratio, const QColor& color, bool rising)
+void paintHatch(QPainter& painter, int left, int right, int heightPx, double ratio, const QColor& colour, bool rising)
 {
     if (right <= left || heightPx <= 0)
         return;
     painter.save();
     painter.setClipRect(QRect(left, 0, right - left, heightPx));
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(color, ratio, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(colour, ratio, Qt::SolidLine, Qt::FlatCap));
     const double h = heightPx;
     const double step = kHatchStepPx * ratio;
     for (double o = -h; o < right - left; o += step) {
@@ -191,7 +191,7 @@ void BackdropPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geo
             for (auto it = std::make_reverse_iterator(lowerTo); it != std::make_reverse_iterator(lowerFrom); ++it)
                 place(*it);
             const double alpha = m_scene.theme.bandAlpha * bandEmphasis(emphasisModeOf(band.code, m_scene.focus));
-            painter.setBrush(withAlpha(band.color, alpha));
+            painter.setBrush(withAlpha(band.colour, alpha));
             painter.drawPolygon(polygon);
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -285,13 +285,13 @@ void CandleOverlayPrimitive::paintTriangles(QPainter& painter, const canvas::Pan
         const double s = triangle.up ? 1 : -1;
         const QPolygonF outline{QPointF(*x * h, (centre - s * g) * v), QPointF((*x + g) * h, (centre + s * g) * v),
                                 QPointF((*x - g) * h, (centre + s * g) * v)};
-        QColor color = triangle.up ? m_scene.theme.up : m_scene.theme.down;
+        QColor colour = triangle.up ? m_scene.theme.up : m_scene.theme.down;
         if (!triangle.kept)
-            color = withAlpha(color, kWithdrawnAlpha);
-        QPen pen(color, std::max(1.0, std::round(kTriangleLineShare * h)));
+            colour = withAlpha(colour, kWithdrawnAlpha);
+        QPen pen(colour, std::max(1.0, std::round(kTriangleLineShare * h)));
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
-        painter.setBrush(triangle.confirmed ? QBrush(color) : QBrush(Qt::NoBrush));
+        painter.setBrush(triangle.confirmed ? QBrush(colour) : QBrush(Qt::NoBrush));
         painter.drawPolygon(outline);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -315,7 +315,7 @@ void ForwardLinesPrimitive::paint(QPainter& painter, const canvas::PaneGeometry&
     const SceneForwardLine* focused = nullptr;
     auto draw = [&](const SceneForwardLine& line) {
         const auto [begin, end] = visibleStretch(*line.points, geometry);
-        QPen pen(withAlpha(line.color, line.alpha), line.width * h);
+        QPen pen(withAlpha(line.colour, line.alpha), line.width * h);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::FlatCap);
         if (const auto dash = forwardDash(line.dash); !dash.isEmpty()) {

@@ -49,7 +49,7 @@ private:
 };
 
 // The painting steps, shared by the primitives (device pixels, origin at the pane's top-left).
-void paintHatch(QPainter& painter, int left, int right, int heightPx, double ratio, const QColor& color, bool rising);
+void paintHatch(QPainter& painter, int left, int right, int heightPx, double ratio, const QColor& colour, bool rising);
 void paintNowLine(QPainter& painter, int x, const QSize& bitmap, double ratio, const ChartScene& scene);
 
 } // namespace talvo::drawing

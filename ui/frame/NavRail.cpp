@@ -78,13 +78,13 @@ void NavRail::refresh()
     qDeleteAll(m_buttons);
     m_buttons.clear();
     const QString path = m_services.router.current().path;
-    const QColor iconColor = widgets::activeTokens().text2;
+    const QColor iconColour = widgets::activeTokens().text2;
     for (const Entry& entry : entries()) {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("navEntry"));
         button->setText(i18n::text(entry.labelKey));
         button->setAccessibleName(button->text());
-        button->setIcon(QIcon(widgets::svgPixmap(entry.icon, iconColor, 20, devicePixelRatioF())));
+        button->setIcon(QIcon(widgets::svgPixmap(entry.icon, iconColour, 20, devicePixelRatioF())));
         button->setIconSize(QSize(20, 20));
         button->setCursor(Qt::PointingHandCursor);
         const bool active = path == entry.target || path.startsWith(entry.target + u'/');
@@ -107,7 +107,7 @@ void NavRail::refresh()
     m_toggle->setToolTip(toggleText);
     m_toggle->setAccessibleName(toggleText);
     m_toggle->setIcon(
-        QIcon(widgets::svgPixmap(m_expanded ? icons::kCollapse : icons::kExpand, iconColor, 18, devicePixelRatioF())));
+        QIcon(widgets::svgPixmap(m_expanded ? icons::kCollapse : icons::kExpand, iconColour, 18, devicePixelRatioF())));
     setAccessibleName(i18n::text(QStringLiteral("nav.main")));
 }
 

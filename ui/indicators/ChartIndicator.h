@@ -19,7 +19,7 @@ struct ChartIndicator final {
     QString pane;       // pane id under the current layout and curve switch
     QString name;       // display name
     QString shortLabel; // the code suffix
-    QColor color;
+    QColor colour;
     std::optional<QColor> upper; // band colours of a channel, when resolved
     std::optional<QColor> lower;
     int width = 1;

@@ -10,7 +10,7 @@ namespace talvo::indicators {
 namespace {
 
 ChartIndicator fromDefinition(const market::IndicatorDefinition& definition, const ChartIndicatorOptions& options,
-                              const ColorResolver& colors)
+                              const ColourResolver& colours)
 {
     const QString type = normalizedType(definition.type);
     const TypeTraits traits = typeTraits(type);
@@ -22,9 +22,9 @@ ChartIndicator fromDefinition(const market::IndicatorDefinition& definition, con
     item.pane = paneOf(item.group, item.code, item.shortLabel, options.layout, options.curveOn);
     item.name = displayName(definition.code, type, definition.name);
     const int slot = paletteSlot(definition.code, type);
-    if (colors) {
-        const IndicatorColors resolved = colors(definition, slot);
-        item.color = resolved.line;
+    if (colours) {
+        const IndicatorColours resolved = colours(definition, slot);
+        item.colour = resolved.line;
         item.upper = resolved.upper;
         item.lower = resolved.lower;
     }
@@ -54,11 +54,11 @@ std::vector<market::IndicatorDefinition> sortedCatalog(std::vector<market::Indic
 
 QList<ChartIndicator> chartIndicators(const std::vector<market::IndicatorDefinition>& catalog,
                                       const QSet<QString>& visibleCodes, const ChartIndicatorOptions& options,
-                                      const ColorResolver& colors)
+                                      const ColourResolver& colours)
 {
     QList<ChartIndicator> items;
     for (const market::IndicatorDefinition& definition : sortedCatalog(catalog))
-        items.append(fromDefinition(definition, options, colors));
+        items.append(fromDefinition(definition, options, colours));
     const QHash<QString, Dash> dashes = dashesByCode(items, visibleCodes);
     for (ChartIndicator& item : items)
         item.dash = dashes.value(item.code, Dash::Solid);

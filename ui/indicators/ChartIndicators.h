@@ -18,12 +18,12 @@
 namespace talvo::indicators {
 
 // The colours of one code for the active theme (resolved by the colour schemes).
-struct IndicatorColors final {
+struct IndicatorColours final {
     QColor line;
     std::optional<QColor> upper;
     std::optional<QColor> lower;
 };
-using ColorResolver = std::function<IndicatorColors(const market::IndicatorDefinition& definition, int paletteSlot)>;
+using ColourResolver = std::function<IndicatorColours(const market::IndicatorDefinition& definition, int paletteSlot)>;
 
 struct ChartIndicatorOptions final {
     OscLayout layout = OscLayout::Type;
@@ -37,7 +37,7 @@ std::vector<market::IndicatorDefinition> sortedCatalog(std::vector<market::Indic
 // One record per definition in catalog order; colours stay unset without a resolver.
 QList<ChartIndicator> chartIndicators(const std::vector<market::IndicatorDefinition>& catalog,
                                       const QSet<QString>& visibleCodes, const ChartIndicatorOptions& options,
-                                      const ColorResolver& colors = {});
+                                      const ColourResolver& colours = {});
 
 // The indicators are locked for the plan when the catalog was refused, or is empty while the
 // user's entitlements lack the `indicators` feature.

@@ -226,7 +226,7 @@ LineColours nextColours(const market::IndicatorDefinition& definition, const Pal
             ? std::optional<LineColours>(palette.defaults->lines.value(definition.code))
             : std::nullopt;
     const std::optional<QString> own = validColour(QJsonValue(
-        palette.dark ? definition.colorDark.value_or(QString()) : definition.colorLight.value_or(QString())));
+        palette.dark ? definition.colourDark.value_or(QString()) : definition.colourLight.value_or(QString())));
     const int slot = paletteSlot(definition.code, definition.type);
     if (themed)
         colours.line = themed->line;

@@ -15,13 +15,13 @@ QString textOr(const QJsonObject& object, const char* key)
     return json::text(object.value(QLatin1String(key))).value_or(QString());
 }
 
-std::optional<QString> hexColor(const QJsonValue& value)
+std::optional<QString> hexColour(const QJsonValue& value)
 {
     static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-    const auto color = json::text(value);
-    if (!color || !pattern.match(*color).hasMatch())
+    const auto colour = json::text(value);
+    if (!colour || !pattern.match(*colour).hasMatch())
         return std::nullopt;
-    return color;
+    return colour;
 }
 
 template <typename Record, typename Convert>
@@ -104,9 +104,9 @@ std::optional<IndicatorDefinition> indicatorDefinitionFromJson(const QJsonValue&
     definition.name = json::text(object.value(QLatin1String("name")));
     definition.periodMinutes = ownPeriodMinutes(object.value(QLatin1String("tf")));
     definition.hasPrediction = object.value(QLatin1String("has_prediction")).toBool(false);
-    const QJsonObject colors = object.value(QLatin1String("colors")).toObject();
-    definition.colorDark = hexColor(colors.value(QLatin1String("dark")));
-    definition.colorLight = hexColor(colors.value(QLatin1String("light")));
+    const QJsonObject colours = object.value(QLatin1String("colors")).toObject();
+    definition.colourDark = hexColour(colours.value(QLatin1String("dark")));
+    definition.colourLight = hexColour(colours.value(QLatin1String("light")));
     const auto precision = json::integer(object.value(QLatin1String("display")).toObject().value("precision"));
     if (precision && *precision >= 0 && *precision <= 8)
         definition.precision = int(*precision);

@@ -37,8 +37,8 @@ struct IndicatorDefinition final {
     std::optional<QString> name;
     std::optional<double> periodMinutes; // the indicator's own time frame, when known
     bool hasPrediction = false;
-    std::optional<QString> colorDark; // "#rrggbb"
-    std::optional<QString> colorLight;
+    std::optional<QString> colourDark; // "#rrggbb"
+    std::optional<QString> colourLight;
     std::optional<int> precision; // 0 … 8
 };
 

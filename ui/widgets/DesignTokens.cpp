@@ -17,10 +17,10 @@ QColor css(const char* hex)
             wide += QString(2, c);
         digits = wide;
     }
-    QColor color(QStringLiteral("#") + digits.left(6));
+    QColor colour(QStringLiteral("#") + digits.left(6));
     if (digits.size() == 8)
-        color.setAlpha(digits.mid(6, 2).toInt(nullptr, 16));
-    return color;
+        colour.setAlpha(digits.mid(6, 2).toInt(nullptr, 16));
+    return colour;
 }
 
 DesignTokens darkTokens()

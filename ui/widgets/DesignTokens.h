@@ -20,7 +20,7 @@ ThemeName themeNameFrom(const QString& text);
 struct Shadow final {
     int offsetYPx = 0;
     int blurPx = 0;
-    QColor color;
+    QColor colour;
 };
 
 struct DesignTokens final {

@@ -243,7 +243,7 @@ void Dialog::refreshLook()
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_panel->graphicsEffect())) {
         shadow->setOffset(0, tokens.shadow.offsetYPx);
         shadow->setBlurRadius(tokens.shadow.blurPx);
-        shadow->setColor(tokens.shadow.color);
+        shadow->setColor(tokens.shadow.colour);
     }
 }
 

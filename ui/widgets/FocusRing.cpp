@@ -22,9 +22,9 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
     }
-    void setColor(const QColor& color)
+    void setColor(const QColor& colour)
     {
-        m_color = color;
+        m_colour = colour;
         update();
     }
 
@@ -33,7 +33,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(m_color, kRingWidthPx);
+        QPen pen(m_colour, kRingWidthPx);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         const qreal inset = kRingWidthPx / 2.0;
@@ -43,7 +43,7 @@ protected:
     }
 
 private:
-    QColor m_color;
+    QColor m_colour;
 };
 
 bool isKeyboardReason(Qt::FocusReason reason)
@@ -65,11 +65,11 @@ FocusRing::~FocusRing()
     delete m_ring.data();
 }
 
-void FocusRing::setColor(const QColor& color)
+void FocusRing::setColor(const QColor& colour)
 {
-    m_color = color;
+    m_colour = colour;
     if (auto* ring = static_cast<RingWidget*>(m_ring.data()))
-        ring->setColor(color);
+        ring->setColor(colour);
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
@@ -110,7 +110,7 @@ void FocusRing::showAround(QWidget* target)
         delete m_ring.data();
         m_ring = new RingWidget(host);
     }
-    static_cast<RingWidget*>(m_ring.data())->setColor(m_color);
+    static_cast<RingWidget*>(m_ring.data())->setColor(m_colour);
     m_target = target;
     follow();
     m_ring->show();

@@ -16,7 +16,7 @@ public:
     explicit FocusRing(QObject* parent = nullptr);
     ~FocusRing() override;
 
-    void setColor(const QColor& color);
+    void setColor(const QColor& colour);
     // The widget the ring stands around now, if any.
     QWidget* target() const { return m_target; }
 
@@ -27,7 +27,7 @@ private:
     void hide();
     void follow();
 
-    QColor m_color;
+    QColor m_colour;
     QPointer<QWidget> m_target;
     QPointer<QWidget> m_ring;
 };

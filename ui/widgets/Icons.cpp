@@ -30,35 +30,35 @@ QString bodyOf(IconKind kind)
 
 } // namespace
 
-QPixmap svgPixmap(const QString& body24, const QColor& color, int sizePx, qreal devicePixelRatio)
+QPixmap svgPixmap(const QString& body24, const QColor& colour, int sizePx, qreal devicePixelRatio)
 {
     const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
                                        R"(stroke="currentColor" stroke-width="1.8" stroke-linecap="round">%1</svg>)")
                             .arg(body24)
-                            .replace(QStringLiteral("currentColor"), color.name(QColor::HexRgb));
+                            .replace(QStringLiteral("currentColor"), colour.name(QColor::HexRgb));
     QSvgRenderer renderer(svg.toUtf8());
     const int devicePx = qMax(1, qRound(sizePx * devicePixelRatio));
     QPixmap pixmap(devicePx, devicePx);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(color.alphaF());
+    painter.setOpacity(colour.alphaF());
     renderer.render(&painter);
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
 
-QPixmap iconPixmap(IconKind kind, const QColor& color, int sizePx, qreal devicePixelRatio)
+QPixmap iconPixmap(IconKind kind, const QColor& colour, int sizePx, qreal devicePixelRatio)
 {
-    return svgPixmap(bodyOf(kind), color, sizePx, devicePixelRatio);
+    return svgPixmap(bodyOf(kind), colour, sizePx, devicePixelRatio);
 }
 
-QIcon icon(IconKind kind, const QColor& color, int sizePx)
+QIcon icon(IconKind kind, const QColor& colour, int sizePx)
 {
     QIcon result;
-    result.addPixmap(iconPixmap(kind, color, sizePx, 1.0));
-    result.addPixmap(iconPixmap(kind, color, sizePx, 2.0));
+    result.addPixmap(iconPixmap(kind, colour, sizePx, 1.0));
+    result.addPixmap(iconPixmap(kind, colour, sizePx, 2.0));
     return result;
 }
 

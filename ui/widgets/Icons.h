@@ -10,9 +10,9 @@ namespace talvo::widgets {
 enum class IconKind { Warning, Lock, Copy, Check, Close, Info };
 
 // The icon as a pixmap of `sizePx` logical pixels at `devicePixelRatio`.
-QPixmap iconPixmap(IconKind kind, const QColor& color, int sizePx, qreal devicePixelRatio = 1.0);
-QIcon icon(IconKind kind, const QColor& color, int sizePx = 16);
+QPixmap iconPixmap(IconKind kind, const QColor& colour, int sizePx, qreal devicePixelRatio = 1.0);
+QIcon icon(IconKind kind, const QColor& colour, int sizePx = 16);
 // An icon from the body of a 24 × 24 SVG drawing whose strokes and fills use "currentColor".
-QPixmap svgPixmap(const QString& body24, const QColor& color, int sizePx, qreal devicePixelRatio = 1.0);
+QPixmap svgPixmap(const QString& body24, const QColor& colour, int sizePx, qreal devicePixelRatio = 1.0);
 
 } // namespace talvo::widgets

@@ -86,10 +86,10 @@ void StateBox::setText(TextSource text)
     retranslate();
 }
 
-void StateBox::setIcon(std::optional<IconKind> icon, QColor DesignTokens::*color)
+void StateBox::setIcon(std::optional<IconKind> icon, QColor DesignTokens::*colour)
 {
     m_icon = icon;
-    m_iconColor = color;
+    m_iconColour = colour;
     refreshIcon();
 }
 
@@ -147,7 +147,7 @@ void StateBox::refreshIcon()
         m_iconLabel->hide();
         return;
     }
-    m_iconLabel->setPixmap(iconPixmap(*m_icon, activeTokens().*m_iconColor, kIconPx, devicePixelRatioF()));
+    m_iconLabel->setPixmap(iconPixmap(*m_icon, activeTokens().*m_iconColour, kIconPx, devicePixelRatioF()));
     m_iconLabel->show();
 }
 

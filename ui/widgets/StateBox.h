@@ -30,7 +30,7 @@ public:
     // An empty source hides the text line.
     void setText(TextSource text);
     // A leading icon in the colour of a token (e.g. &DesignTokens::accentText); none hides it.
-    void setIcon(std::optional<IconKind> icon, QColor DesignTokens::*color = &DesignTokens::text2);
+    void setIcon(std::optional<IconKind> icon, QColor DesignTokens::*colour = &DesignTokens::text2);
     // A button under the text that runs `onClick`.
     void setAction(TextSource label, std::function<void()> onClick, ButtonVariant variant = ButtonVariant::Default);
     void clearAction();
@@ -53,7 +53,7 @@ private:
     TextSource m_actionLabel;
     std::function<void()> m_onAction;
     std::optional<IconKind> m_icon;
-    QColor DesignTokens::*m_iconColor = &DesignTokens::text2;
+    QColor DesignTokens::*m_iconColour = &DesignTokens::text2;
     QLabel* m_iconLabel;
     QLabel* m_titleLabel;
     QLabel* m_textLabel;

@@ -49,7 +49,7 @@ void addColours(StyleValues& values, const DesignTokens& t)
         {"hatch", t.hatch},
     };
     for (const auto& [name, colour] : colours)
-        values.insert(QString::fromLatin1(name), cssColor(colour));
+        values.insert(QString::fromLatin1(name), cssColour(colour));
 }
 
 void addMetrics(StyleValues& values)
@@ -102,15 +102,15 @@ void addMetrics(StyleValues& values)
 
 } // namespace
 
-QString cssColor(const QColor& color)
+QString cssColour(const QColor& colour)
 {
-    if (color.alpha() == 255)
-        return color.name(QColor::HexRgb);
+    if (colour.alpha() == 255)
+        return colour.name(QColor::HexRgb);
     return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(QString::number(colour.alphaF(), 'f', 3));
 }
 
 QString cssPx(int px)

@@ -15,7 +15,7 @@ namespace talvo::widgets {
 
 // A colour as a style sheet writes it: "#rrggbb" when opaque, else "rgba(r, g, b, a)" with the
 // alpha to three decimals (Qt reads "#rrggbbaa" with the alpha first, so that form is avoided).
-QString cssColor(const QColor& color);
+QString cssColour(const QColor& colour);
 // A length in pixels, "12px".
 QString cssPx(int px);
 

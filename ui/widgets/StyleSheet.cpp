@@ -112,10 +112,10 @@ QLabel#fieldError { color: @down; font-size: @denseFont; }
 QPalette applicationPalette(const DesignTokens& t)
 {
     QPalette palette;
-    const auto both = [&](QPalette::ColorRole role, const QColor& color) {
-        palette.setColor(QPalette::Active, role, color);
-        palette.setColor(QPalette::Inactive, role, color);
-        palette.setColor(QPalette::Disabled, role, color);
+    const auto both = [&](QPalette::ColorRole role, const QColor& colour) {
+        palette.setColor(QPalette::Active, role, colour);
+        palette.setColor(QPalette::Inactive, role, colour);
+        palette.setColor(QPalette::Disabled, role, colour);
     };
     both(QPalette::Window, t.bg);
     both(QPalette::WindowText, t.text);
@@ -132,7 +132,7 @@ QPalette applicationPalette(const DesignTokens& t)
     both(QPalette::Midlight, t.hover);
     both(QPalette::Mid, t.borderStrong);
     both(QPalette::Dark, t.border);
-    both(QPalette::Shadow, t.shadow.color);
+    both(QPalette::Shadow, t.shadow.colour);
     both(QPalette::Highlight, t.accent);
     both(QPalette::HighlightedText, t.onAccent);
     both(QPalette::Link, t.accentText);

@@ -40,8 +40,8 @@ std::vector<PaneLegend*> ChartLegend::blocks() const
 
 void ChartLegend::setTheme(const widgets::DesignTokens& tokens)
 {
-    m_state.colors = {tokens.text,     tokens.muted, tokens.up,          tokens.down,
-                      tokens.legendBg, tokens.hover, tokens.borderStrong};
+    m_state.colours = {tokens.text,     tokens.muted, tokens.up,          tokens.down,
+                       tokens.legendBg, tokens.hover, tokens.borderStrong};
     rebuild();
 }
 

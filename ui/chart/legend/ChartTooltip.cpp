@@ -30,7 +30,7 @@ ChartTooltip::ChartTooltip(QWidget* chartHost)
 
 void ChartTooltip::showFor(const LegendState& state, const TooltipOptions& options)
 {
-    m_colors = state.colors;
+    m_colours = state.colours;
     m_priceDecimals = options.priceDecimals;
     if (!state.hover || !state.store) {
         m_content = {};
@@ -87,31 +87,31 @@ void ChartTooltip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor background = m_colors.background;
+    QColor background = m_colours.background;
     background.setAlphaF(std::max(background.alphaF(), 0.92f));
-    painter.setPen(m_colors.border);
+    painter.setPen(m_colours.border);
     painter.setBrush(background);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     const QFontMetrics metrics(font());
     const int inner = width() - 2 * kPadPx;
     int y = kPadPx;
-    const auto textRow = [&](const QString& left, const QColor& color, const QString& right = {},
-                             const QColor& rightColor = {}) {
+    const auto textRow = [&](const QString& left, const QColor& colour, const QString& right = {},
+                             const QColor& rightColour = {}) {
         const QRect line(kPadPx, y, inner, kRowHeightPx);
-        painter.setPen(color);
+        painter.setPen(colour);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(left, Qt::ElideRight, inner));
         if (!right.isEmpty()) {
-            painter.setPen(rightColor);
+            painter.setPen(rightColour);
             painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, right);
         }
         y += kRowHeightPx;
     };
-    textRow(m_content.time, m_colors.text);
+    textRow(m_content.time, m_colours.text);
     if (!m_content.exchange.isEmpty())
-        textRow(m_content.exchange, m_colors.muted);
+        textRow(m_content.exchange, m_colours.muted);
     if (m_content.bar) {
         const market::Bar& bar = *m_content.bar;
-        const QColor close = bar.close >= bar.open ? m_colors.up : m_colors.down;
+        const QColor close = bar.close >= bar.open ? m_colours.up : m_colours.down;
         const std::pair<const char*, double> values[] = {
             {"O", bar.open}, {"H", bar.high}, {"L", bar.low}, {"C", bar.close}};
         for (int line = 0; line < 2; ++line) {
@@ -119,11 +119,11 @@ void ChartTooltip::paintEvent(QPaintEvent*)
             const int baseline = y + (kRowHeightPx + metrics.ascent() - metrics.descent()) / 2;
             for (int i = 2 * line; i < 2 * line + 2; ++i) {
                 const auto& [letter, value] = values[i];
-                painter.setPen(m_colors.muted);
+                painter.setPen(m_colours.muted);
                 painter.drawText(QPointF(x, baseline), QString::fromLatin1(letter));
                 x += metrics.horizontalAdvance(QStringLiteral("O "));
                 const QString number = i18n::localDecimals(value, m_priceDecimals);
-                painter.setPen(i == 3 ? close : m_colors.text);
+                painter.setPen(i == 3 ? close : m_colours.text);
                 painter.drawText(QPointF(x, baseline), number);
                 x += metrics.horizontalAdvance(number) + 2 * kGapPx;
             }
@@ -131,11 +131,11 @@ void ChartTooltip::paintEvent(QPaintEvent*)
         }
     }
     if (m_content.prediction)
-        textRow(i18n::text(QStringLiteral("legend.prediction")), m_colors.muted);
+        textRow(i18n::text(QStringLiteral("legend.prediction")), m_colours.muted);
     if (m_content.rows.empty())
         return;
     y += kGapPx / 2;
-    painter.setPen(m_colors.border);
+    painter.setPen(m_colours.border);
     painter.drawLine(QPointF(kPadPx, y), QPointF(width() - kPadPx, y));
     y += kGapPx / 2;
     for (const TooltipRow& row : m_content.rows) {
@@ -145,17 +145,17 @@ void ChartTooltip::paintEvent(QPaintEvent*)
             paintLegendSample(painter, x, middle, row.indicator);
         } else {
             painter.setOpacity(row.faded ? 0.45 : 1.0);
-            painter.setPen(row.glyphColor);
+            painter.setPen(row.glyphColour);
             painter.drawText(QRectF(x, y, kLegendSampleWidthPx + 4, kRowHeightPx), Qt::AlignCenter, row.glyph);
             painter.setOpacity(1.0);
         }
         x += kLegendSampleWidthPx + kGapPx;
         const int valueWidth = metrics.horizontalAdvance(row.value);
         const QRectF nameBox(x, y, width() - kPadPx - x - valueWidth - kGapPx, kRowHeightPx);
-        painter.setPen(m_colors.text);
+        painter.setPen(m_colours.text);
         painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
                          metrics.elidedText(row.name, Qt::ElideRight, int(nameBox.width())));
-        painter.setPen(row.predicted ? m_colors.muted : m_colors.text);
+        painter.setPen(row.predicted ? m_colours.muted : m_colours.text);
         painter.drawText(QRectF(kPadPx, y, inner, kRowHeightPx), Qt::AlignRight | Qt::AlignVCenter, row.value);
         y += kRowHeightPx;
     }

@@ -26,7 +26,7 @@ private:
     QStringList headLines() const;
 
     TooltipContent m_content;
-    LegendColors m_colors;
+    LegendColours m_colours;
     int m_priceDecimals = 2;
 };
 

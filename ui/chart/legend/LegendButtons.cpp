@@ -12,10 +12,10 @@ EyeButton::EyeButton(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
-void EyeButton::setShown(bool shown, const QColor& color)
+void EyeButton::setShown(bool shown, const QColor& colour)
 {
     m_shown = shown;
-    m_color = color;
+    m_colour = colour;
     update();
 }
 
@@ -23,17 +23,17 @@ void EyeButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = m_color;
+    QColor colour = m_colour;
     if (underMouse() || hasFocus())
-        color = color.lighter(130);
-    painter.setPen(QPen(color, 1.3));
+        colour = colour.lighter(130);
+    painter.setPen(QPen(colour, 1.3));
     const QRectF box = QRectF(rect()).adjusted(2, 4, -2, -4);
     QPainterPath eye;
     eye.moveTo(box.left(), box.center().y());
     eye.quadTo(box.center().x(), box.top() - 3, box.right(), box.center().y());
     eye.quadTo(box.center().x(), box.bottom() + 3, box.left(), box.center().y());
     painter.drawPath(eye);
-    painter.setBrush(color);
+    painter.setBrush(colour);
     painter.drawEllipse(box.center(), 1.8, 1.8);
     if (!m_shown)
         painter.drawLine(QPointF(box.left() + 1, box.bottom() + 2), QPointF(box.right() - 1, box.top() - 2));
@@ -48,7 +48,7 @@ FlatTextButton::FlatTextButton(const QString& text, QWidget* parent)
     setAttribute(Qt::WA_Hover);
 }
 
-void FlatTextButton::setColors(const QColor& text, const QColor& hover, const QColor& border, bool boxed)
+void FlatTextButton::setColours(const QColor& text, const QColor& hover, const QColor& border, bool boxed)
 {
     m_text = text;
     m_hover = hover;

@@ -12,7 +12,7 @@ class EyeButton final : public QAbstractButton {
 public:
     explicit EyeButton(QWidget* parent = nullptr);
     // Open while the group shows indicators; slashed when it shows none.
-    void setShown(bool shown, const QColor& color);
+    void setShown(bool shown, const QColor& colour);
     bool shown() const { return m_shown; }
     QSize sizeHint() const override { return {16, 16}; }
 
@@ -21,14 +21,14 @@ protected:
 
 private:
     bool m_shown = true;
-    QColor m_color;
+    QColor m_colour;
 };
 
 class FlatTextButton final : public QAbstractButton {
     Q_OBJECT
 public:
     explicit FlatTextButton(const QString& text, QWidget* parent = nullptr);
-    void setColors(const QColor& text, const QColor& hover, const QColor& border, bool boxed);
+    void setColours(const QColor& text, const QColor& hover, const QColor& border, bool boxed);
     QSize sizeHint() const override;
 
 protected:

@@ -14,9 +14,9 @@ namespace {
 constexpr int kGapPx = 4;
 constexpr double kWithdrawnOpacity = 0.45;
 
-QPen samplePen(indicators::Dash dash, const QColor& color)
+QPen samplePen(indicators::Dash dash, const QColor& colour)
 {
-    QPen pen(color, 2);
+    QPen pen(colour, 2);
     pen.setCapStyle(Qt::FlatCap);
     switch (dash) {
     case indicators::Dash::Solid: break;
@@ -35,8 +35,8 @@ QPen samplePen(indicators::Dash dash, const QColor& color)
 
 bool showsBandSample(const indicators::ChartIndicator& indicator)
 {
-    return (indicator.upper && *indicator.upper != indicator.color) ||
-           (indicator.lower && *indicator.lower != indicator.color);
+    return (indicator.upper && *indicator.upper != indicator.colour) ||
+           (indicator.lower && *indicator.lower != indicator.colour);
 }
 
 void paintLegendSample(QPainter& painter, qreal left, qreal y, const indicators::ChartIndicator& indicator)
@@ -44,14 +44,14 @@ void paintLegendSample(QPainter& painter, qreal left, qreal y, const indicators:
     painter.save();
     if (showsBandSample(indicator)) {
         const QRectF box(left, y - 3, kLegendSampleWidthPx, 6);
-        QColor fill = indicator.color;
+        QColor fill = indicator.colour;
         fill.setAlphaF(0.25);
         painter.fillRect(box, fill);
-        painter.fillRect(QRectF(box.left(), box.top(), box.width(), 2), indicator.upper.value_or(indicator.color));
+        painter.fillRect(QRectF(box.left(), box.top(), box.width(), 2), indicator.upper.value_or(indicator.colour));
         painter.fillRect(QRectF(box.left(), box.bottom() - 2, box.width(), 2),
-                         indicator.lower.value_or(indicator.color));
+                         indicator.lower.value_or(indicator.colour));
     } else {
-        painter.setPen(samplePen(indicator.dash, indicator.color));
+        painter.setPen(samplePen(indicator.dash, indicator.colour));
         painter.drawLine(QPointF(left, y), QPointF(left + kLegendSampleWidthPx, y));
     }
     painter.restore();
@@ -70,8 +70,8 @@ LegendItem::LegendItem(const indicators::ChartIndicator& indicator, bool markIte
 
 void LegendItem::refresh(const LegendState& state, qint64 nowMs)
 {
-    m_textColor = state.colors.text;
-    m_focusColor = state.colors.hover;
+    m_textColour = state.colours.text;
+    m_focusColour = state.colours.hover;
     m_focused = state.focused == m_indicator.code;
     QString tip;
     if (m_markItem) {
@@ -80,7 +80,7 @@ void LegendItem::refresh(const LegendState& state, qint64 nowMs)
                         : std::nullopt;
         if (mark) {
             m_glyph = markGlyph(*mark, m_indicator.triangles);
-            m_glyphColor = markColor(*mark, m_indicator, state.colors.up, state.colors.down);
+            m_glyphColour = markColour(*mark, m_indicator, state.colours.up, state.colours.down);
             m_glyphFaded = !mark->kept;
             m_markTime = i18n::formatTimeOrDateTime(mark->time * 1000, nowMs, i18n::zoneNamed(state.timeZone));
             m_value = m_glyph + QLatin1Char(' ') + m_markTime;
@@ -120,7 +120,7 @@ void LegendItem::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_focused) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_focusColor);
+        painter.setBrush(m_focusColour);
         painter.drawRoundedRect(rect(), 3, 3);
     }
     const qreal middle = height() / 2.0;
@@ -132,7 +132,7 @@ void LegendItem::paintEvent(QPaintEvent*)
     QFont bold = font();
     bold.setBold(true);
     painter.setFont(bold);
-    painter.setPen(m_indicator.color);
+    painter.setPen(m_indicator.colour);
     const QFontMetrics boldMetrics(bold);
     const int baseline = int((height() + boldMetrics.ascent() - boldMetrics.descent()) / 2);
     painter.drawText(QPointF(x, baseline), m_indicator.shortLabel);
@@ -141,12 +141,12 @@ void LegendItem::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     if (!m_glyph.isEmpty()) {
         painter.setOpacity(m_glyphFaded ? kWithdrawnOpacity : 1.0);
-        painter.setPen(m_glyphColor);
+        painter.setPen(m_glyphColour);
         painter.drawText(QPointF(x, baseline), m_glyph);
         painter.setOpacity(1.0);
         x += metrics.horizontalAdvance(m_glyph) + kGapPx;
     }
-    painter.setPen(m_textColor);
+    painter.setPen(m_textColour);
     painter.drawText(QPointF(x, baseline), m_markItem ? m_markTime : m_value);
 }
 

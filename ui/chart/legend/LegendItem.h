@@ -36,11 +36,11 @@ private:
     bool m_focused = false;
     QString m_value;
     QString m_glyph;
-    QColor m_glyphColor;
+    QColor m_glyphColour;
     bool m_glyphFaded = false;
     QString m_markTime;
-    QColor m_textColor;
-    QColor m_focusColor;
+    QColor m_textColour;
+    QColor m_focusColour;
 };
 
 // A 10 px line sample of `dash`, or a channel's band box, centred at `y`.

@@ -33,7 +33,7 @@ struct ForwardFocus final {
     bool operator==(const ForwardFocus&) const = default;
 };
 
-struct LegendColors final {
+struct LegendColours final {
     QColor text;
     QColor muted;
     QColor up;
@@ -53,7 +53,7 @@ struct LegendState final {
     bool withdrawn = false;
     std::optional<QString> focused;
     LegendHead head;
-    LegendColors colors;
+    LegendColours colours;
     QString timeZone = QStringLiteral("UTC");
     drawing::PaneAsk ask;
     std::vector<drawing::PaneBox> boxes;

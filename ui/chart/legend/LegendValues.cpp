@@ -91,12 +91,12 @@ QString markGlyph(const market::SignalMark& mark, bool triangles)
     return hollow ? QStringLiteral("▽") : QStringLiteral("▼");
 }
 
-QColor markColor(const market::SignalMark& mark, const indicators::ChartIndicator& indicator, const QColor& up,
-                 const QColor& down)
+QColor markColour(const market::SignalMark& mark, const indicators::ChartIndicator& indicator, const QColor& up,
+                  const QColor& down)
 {
     if (indicator.signalOnly || indicator.triangles)
         return mark.dir > 0 ? up : down;
-    return indicator.color;
+    return indicator.colour;
 }
 
 QString indicatorNumber(std::optional<double> value, const indicators::ChartIndicator& indicator)

@@ -32,8 +32,8 @@ std::optional<market::Bar> headBar(const market::ChartStore& store, const std::o
 QString markGlyph(const market::SignalMark& mark, bool triangles);
 // The up colour for a rising mark and the down colour for a falling one when the indicator is
 // signal-only or draws triangles, else the indicator's colour.
-QColor markColor(const market::SignalMark& mark, const indicators::ChartIndicator& indicator, const QColor& up,
-                 const QColor& down);
+QColor markColour(const market::SignalMark& mark, const indicators::ChartIndicator& indicator, const QColor& up,
+                  const QColor& down);
 
 // An indicator value with its precision (1 decimal when bounded); "—" when missing.
 QString indicatorNumber(std::optional<double> value, const indicators::ChartIndicator& indicator);

@@ -74,7 +74,7 @@ void MagnifierDrawer::setIndicator(const std::optional<indicators::ChartIndicato
 {
     const auto key = [](const std::optional<indicators::ChartIndicator>& i) {
         return i ? QStringLiteral("%1|%2|%3|%4|%5")
-                       .arg(i->code, i->color.name())
+                       .arg(i->code, i->colour.name())
                        .arg(i->bounded)
                        .arg(i->isSigned)
                        .arg(i->precision)
@@ -226,17 +226,21 @@ QString MagnifierDrawer::readoutText() const
     const QString name = readout.predicted ? i18n::text(QStringLiteral("mag.prediction")) : m_indicator->name;
     lines.append(
         QStringLiteral("<span style=\"color:%1\">%2</span> %3")
-            .arg(m_indicator->color.name(), name.toHtmlEscaped(), indicatorNumber(readout.value, *m_indicator)));
+            .arg(m_indicator->colour.name(), name.toHtmlEscaped(), indicatorNumber(readout.value, *m_indicator)));
     const auto codeSpec = indicators::forwardSpec(m_indicator->code);
-    std::optional<market::ForwardAt> at = m_want ? std::optional<market::ForwardAt>(m_want->at) : std::nullopt;
+    // Where the forward lines are measured from, once the want or the store tells.
+    bool atKnown = m_want.has_value();
+    market::ForwardAt at = m_want ? m_want->at : market::ForwardAt::Target;
     if (m_store->fwd) {
         const auto state = m_store->fwd->find(m_indicator->code);
-        if (state != m_store->fwd->end())
+        if (state != m_store->fwd->end()) {
             at = state->second.at;
+            atKnown = true;
+        }
     }
     for (const ReadoutLead& lead : readout.leads) {
         // The lead's alpha over the drawer's background, as the line is drawn.
-        QColor sample = m_indicator->color;
+        QColor sample = m_indicator->colour;
         if (codeSpec) {
             const double alpha = indicators::leadAlpha(lead.k, *codeSpec);
             sample = QColor::fromRgbF(sample.redF() * alpha + tokens.surface.redF() * (1 - alpha),
@@ -255,8 +259,8 @@ QString MagnifierDrawer::readoutText() const
                                  QString((*error < 0 ? QStringLiteral("−") : QStringLiteral("+")) + magnitude)}})
                         .toHtmlEscaped();
         }
-        if (codeSpec && at) {
-            const indicators::LeadCaption caption = indicators::leadCaption(lead.k, *codeSpec, *at);
+        if (codeSpec && atKnown) {
+            const indicators::LeadCaption caption = indicators::leadCaption(lead.k, *codeSpec, at);
             QVariantHash values;
             if (caption.timeMinutes)
                 values.insert(QStringLiteral("time"), i18n::durationText(*caption.timeMinutes, i18n::DurationForm::By));

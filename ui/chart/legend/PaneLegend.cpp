@@ -33,9 +33,9 @@ QHBoxLayout* rowLayout(QWidget* row)
     return layout;
 }
 
-QString colored(const QString& text, const QColor& color)
+QString coloured(const QString& text, const QColor& colour)
 {
-    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(color.name(), text.toHtmlEscaped());
+    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour.name(), text.toHtmlEscaped());
 }
 
 } // namespace
@@ -61,7 +61,7 @@ QString paneLabel(const QString& paneId, const QList<indicators::PaneSpec>& pane
 PaneLegend::PaneLegend(const drawing::PaneBox& box, const LegendState& state, QWidget* parent)
     : QFrame(parent)
     , m_box(box)
-    , m_colors(state.colors)
+    , m_colours(state.colours)
 {
     setObjectName(QStringLiteral("legend:") + box.id);
     m_layout = new QVBoxLayout(this);
@@ -155,7 +155,7 @@ FlatTextButton* PaneLegend::paneToggleButton(const LegendGroup& group, const Leg
     QFont bold = button->font();
     bold.setBold(true);
     button->setFont(bold);
-    button->setColors(m_colors.text, m_colors.hover, m_colors.border, false);
+    button->setColours(m_colours.text, m_colours.hover, m_colours.border, false);
     const QVariantHash values{{QStringLiteral("pane"), paneLabel(m_box.id, state.panes)}};
     const QString key = open                                      ? QStringLiteral("legend.collapse")
                         : m_box.state == drawing::PaneState::Auto ? QStringLiteral("legend.expandAuto")
@@ -177,7 +177,7 @@ void PaneLegend::addRoomButton(QLayout* row, const LegendState& state)
     m_room = new FlatTextButton(
         room->fit ? i18n::text(QStringLiteral("chart.fit")) : QStringLiteral("+%1").arg(room->collapsed), this);
     m_room->setObjectName(QStringLiteral("roomButton"));
-    m_room->setColors(m_colors.text, m_colors.hover, m_colors.border, true);
+    m_room->setColours(m_colours.text, m_colours.hover, m_colours.border, true);
     m_room->setToolTip(room->fit ? i18n::text(QStringLiteral("chart.fitTitle"))
                                  : i18n::plural(QStringLiteral("chart.collapsedForRoom"), room->collapsed));
     m_room->setAccessibleName(m_room->toolTip());
@@ -194,7 +194,7 @@ QWidget* PaneLegend::groupRow(const LegendGroup& group, const LegendState& state
     const bool anyVisible = !group.visibleOnes.isEmpty();
     if (!strip) {
         auto* eye = new EyeButton(row);
-        eye->setShown(anyVisible, m_colors.text);
+        eye->setShown(anyVisible, m_colours.text);
         const QString name = groupTitle(group.group, true);
         eye->setToolTip(i18n::text(anyVisible ? QStringLiteral("panel.hide") : QStringLiteral("panel.show"),
                                    {{QStringLiteral("name"), name}}));
@@ -288,29 +288,29 @@ void PaneLegend::refreshHead(const LegendState& state)
         m_ohlc->clear();
         return;
     }
-    const QColor color = bar->close >= bar->open ? state.colors.up : state.colors.down;
+    const QColor colour = bar->close >= bar->open ? state.colours.up : state.colours.down;
     QStringList parts;
     const std::pair<const char*, double> values[] = {
         {"O", bar->open}, {"H", bar->high}, {"L", bar->low}, {"C", bar->close}};
     for (const auto& [letter, value] : values) {
-        parts.append(colored(QString::fromLatin1(letter), state.colors.muted) + QLatin1Char(' ') +
-                     colored(i18n::localDecimals(value, head.priceDecimals), color));
+        parts.append(coloured(QString::fromLatin1(letter), state.colours.muted) + QLatin1Char(' ') +
+                     coloured(i18n::localDecimals(value, head.priceDecimals), colour));
     }
     m_ohlc->setText(parts.join(QStringLiteral("&nbsp;&nbsp;")));
 }
 
 void PaneLegend::refresh(const LegendState& state, qint64 nowMs)
 {
-    m_colors = state.colors;
+    m_colours = state.colours;
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, state.colors.text);
+    palette.setColor(QPalette::WindowText, state.colours.text);
     setPalette(palette);
     refreshHead(state);
     if (m_forward) {
         if (const std::optional<ForwardRowText> text = forwardRowText(state)) {
             m_forward->setText(QStringLiteral("<b>%1</b> %2 %3")
                                    .arg(text->name.toHtmlEscaped(), text->value.toHtmlEscaped(),
-                                        colored(text->caption, state.colors.muted)));
+                                        coloured(text->caption, state.colours.muted)));
         }
     }
     for (LegendItem* item : std::as_const(m_items))
@@ -341,7 +341,7 @@ void PaneLegend::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_colors.background);
+    painter.setBrush(m_colours.background);
     painter.drawRoundedRect(rect(), 4, 4);
 }
 

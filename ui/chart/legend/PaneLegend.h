@@ -55,7 +55,7 @@ private:
     void refreshHead(const LegendState& state);
 
     drawing::PaneBox m_box;
-    LegendColors m_colors;
+    LegendColours m_colours;
     int m_rows = 0;
     QVBoxLayout* m_layout = nullptr;
     QList<LegendItem*> m_items;

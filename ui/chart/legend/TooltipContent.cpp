@@ -63,7 +63,7 @@ TooltipContent tooltipContent(const LegendState& state, const TooltipOptions& op
                 TooltipRow row;
                 row.indicator = indicator;
                 row.glyph = markGlyph(mark, indicator.triangles);
-                row.glyphColor = markColor(mark, indicator, state.colors.up, state.colors.down);
+                row.glyphColour = markColour(mark, indicator, state.colours.up, state.colours.down);
                 row.faded = !mark.kept;
                 row.name = markName(indicator, mark);
                 row.value = i18n::formatTime(mark.time * 1000, userZone);

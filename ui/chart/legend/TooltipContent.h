@@ -16,7 +16,7 @@ namespace talvo::legend {
 struct TooltipRow final {
     indicators::ChartIndicator indicator;
     QString glyph; // a mark row's "▲"/"▼"/"△"/"▽"; empty for a value row
-    QColor glyphColor;
+    QColor glyphColour;
     bool faded = false; // a withdrawn mark
     QString name;
     QString value;

@@ -55,7 +55,7 @@ QString structureKey(const PanelModel& model)
     QStringList parts{model.context.forward.lines ? QStringLiteral("fwd") : QString()};
     for (const indicators::ChartIndicator& i : model.indicators) {
         parts << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                     .arg(i.code, i.name, i.color.name(QColor::HexArgb))
+                     .arg(i.code, i.name, i.colour.name(QColor::HexArgb))
                      .arg(int(i.group))
                      .arg(int(i.dash))
                      .arg(i.signalOnly)

@@ -51,9 +51,9 @@ LeadChip::LeadChip(int lead, QWidget* parent)
     setAccessibleName(leadText(lead));
 }
 
-void LeadChip::setSample(const QColor& color, indicators::Dash dash)
+void LeadChip::setSample(const QColor& colour, indicators::Dash dash)
 {
-    m_color = color;
+    m_colour = colour;
     m_dash = dash;
     update();
 }
@@ -81,7 +81,7 @@ void LeadChip::paintEvent(QPaintEvent*)
     const QRectF textBox = on ? box.adjusted(0, 0, 0, -5) : box;
     painter.drawText(textBox, Qt::AlignCenter, text());
     if (on)
-        paintLine(painter, box.left() + 8, box.bottom() - 5, box.width() - 16, m_dash, m_color);
+        paintLine(painter, box.left() + 8, box.bottom() - 5, box.width() - 16, m_dash, m_colour);
 }
 
 LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indicators::ForwardSpec& codeSpec,
@@ -133,9 +133,9 @@ LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indi
     for (qsizetype i = 0; i < offered.size(); ++i) {
         auto* chip = new LeadChip(offered[i], this);
         chip->setObjectName(QStringLiteral("chip:%1#%2").arg(indicator.code).arg(offered[i]));
-        QColor color = indicator.color;
-        color.setAlphaF(indicators::leadAlpha(offered[i], codeSpec));
-        chip->setSample(color, indicator.dash);
+        QColor colour = indicator.colour;
+        colour.setAlphaF(indicators::leadAlpha(offered[i], codeSpec));
+        chip->setSample(colour, indicator.dash);
         const int lead = offered[i];
         widgets::bindText(
             chip, [lead, codeSpec] { return leadTitle(lead, codeSpec, indicators::DrawAt::Target); },

@@ -22,7 +22,7 @@ public:
     LeadChip(int lead, QWidget* parent);
 
     int lead() const { return m_lead; }
-    void setSample(const QColor& color, indicators::Dash dash);
+    void setSample(const QColor& colour, indicators::Dash dash);
     QSize sizeHint() const override;
 
 protected:
@@ -30,7 +30,7 @@ protected:
 
 private:
     int m_lead;
-    QColor m_color;
+    QColor m_colour;
     indicators::Dash m_dash = indicators::Dash::Solid;
 };
 

@@ -15,20 +15,20 @@ namespace talvo::panel {
 inline constexpr int kPanelSampleWidthPx = 12;
 inline constexpr int kPredictionTailWidthPx = 8;
 
-struct SampleColors final {
+struct SampleColours final {
     QColor up;
     QColor down;
 };
 
 // A 2 px line of `dash` across `width` px, vertically centred at `y`.
-void paintLine(QPainter& painter, qreal x, qreal y, qreal width, indicators::Dash dash, const QColor& color);
+void paintLine(QPainter& painter, qreal x, qreal y, qreal width, indicators::Dash dash, const QColor& colour);
 
 // Whether a channel shows the band box rather than a line.
 bool showsBandSample(const indicators::ChartIndicator& indicator);
 
 // The panel's sample of `indicator` starting at `left`, centred at `y`; returns its width.
 qreal paintPanelSample(QPainter& painter, qreal left, qreal y, const indicators::ChartIndicator& indicator,
-                       const SampleColors& colors);
+                       const SampleColours& colours);
 // The width paintPanelSample() takes (for layout without painting).
 int panelSampleWidth(const indicators::ChartIndicator& indicator);
 

@@ -21,15 +21,15 @@ struct CandleRecord {
     double high = 0;
     double low = 0;
     double close = 0;
-    QRgb bodyColor = 0;
-    QRgb borderColor = 0;
-    QRgb wickColor = 0;
+    QRgb bodyColour = 0;
+    QRgb borderColour = 0;
+    QRgb wickColour = 0;
 };
 
 struct HistogramRecord {
     TimeSec time = 0;
     double value = 0;
-    QRgb color = 0;
+    QRgb colour = 0;
 };
 
 // A NaN value is whitespace: the point is hidden and the line breaks there.

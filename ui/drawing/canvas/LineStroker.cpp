@@ -51,14 +51,14 @@ std::vector<QLineF> dashedSegments(const std::vector<QPointF>& points, const std
     return pieces;
 }
 
-void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QColor& color, double widthPx,
+void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour, double widthPx,
                     LineDash dash)
 {
     if (points.empty())
         return;
     const std::vector<double> pattern = dashPattern(dash);
     if (widthPx <= 1.0) {
-        QPen pen(color, 1);
+        QPen pen(colour, 1);
         pen.setCosmetic(true);
         pen.setCapStyle(Qt::FlatCap);
         if (!pattern.empty())
@@ -73,7 +73,7 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const
     std::vector<double> patternPx = pattern;
     for (double& length : patternPx)
         length *= widthPx;
-    QPen pen(color, widthPx);
+    QPen pen(colour, widthPx);
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
     if (points.size() == 1) {

@@ -22,7 +22,7 @@ std::vector<double> dashPattern(LineDash dash);
 std::vector<QLineF> dashedSegments(const std::vector<QPointF>& points, const std::vector<double>& patternPx);
 
 // Points and width in device pixels.
-void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QColor& color, double widthPx,
+void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour, double widthPx,
                     LineDash dash);
 
 } // namespace talvo::canvas

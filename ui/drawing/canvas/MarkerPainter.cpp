@@ -38,7 +38,7 @@ double markerCentreOffset(double barSpacing, double sizeFactor, std::span<const 
     return offset + sizeFactor * unit / 2;
 }
 
-void paintArrow(QPainter& painter, QPointF centre, double heightPx, bool pointsUp, const QColor& color)
+void paintArrow(QPainter& painter, QPointF centre, double heightPx, bool pointsUp, const QColor& colour)
 {
     const double head = (oddCeil(std::max(heightPx, kArrowMinHeightPx)) - 1) / 2.0;
     const double shaft = (oddCeil(heightPx / 2) - 1) / 2.0;
@@ -49,7 +49,7 @@ void paintArrow(QPainter& painter, QPointF centre, double heightPx, bool pointsU
                             {x + shaft, y}, {x + shaft, y + s * head}, {x - shaft, y + s * head},
                             {x - shaft, y}};
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
+    painter.setBrush(colour);
     painter.drawPolygon(outline);
 }
 
@@ -91,11 +91,11 @@ void paintMarkers(QPainter& painter, const Series& series, const PaneGeometry& g
         if (marker.shape == MarkerShape::Custom) {
             if (marker.customPainter) {
                 painter.save();
-                marker.customPainter(painter, {centre, height * ratio, ratio, marker.color, marker.position});
+                marker.customPainter(painter, {centre, height * ratio, ratio, marker.colour, marker.position});
                 painter.restore();
             }
         } else {
-            paintArrow(painter, centre, height * ratio, marker.shape == MarkerShape::ArrowUp, marker.color);
+            paintArrow(painter, centre, height * ratio, marker.shape == MarkerShape::ArrowUp, marker.colour);
         }
     }
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -23,7 +23,7 @@ double markerUnitHeight(double barSpacing);
 double markerCentreOffset(double barSpacing, double sizeFactor, std::span<const double> innerFactors);
 
 // Draws an arrow of height heightPx (device pixels) around centre (device pixels).
-void paintArrow(QPainter& painter, QPointF centre, double heightPx, bool pointsUp, const QColor& color);
+void paintArrow(QPainter& painter, QPointF centre, double heightPx, bool pointsUp, const QColor& colour);
 
 // The painter is in device pixels with its origin at the pane's top-left.
 void paintMarkers(QPainter& painter, const Series& series, const PaneGeometry& geometry);

@@ -74,15 +74,15 @@ void paintPriceLines(QPainter& painter, const Series& series, const PaneGeometry
             continue;
         const double lineWidth = std::max(1.0, std::floor(line.widthPx * ratio));
         const double deviceY = std::floor(y * ratio) + (int(lineWidth) % 2 ? 0.5 : 0);
-        painter.setPen(dashedPen(line.color, lineWidth, line.dash));
+        painter.setPen(dashedPen(line.colour, lineWidth, line.dash));
         painter.drawLine(QPointF(0, deviceY), QPointF(width, deviceY));
     }
     if (series.options().lastValueLineVisible && series.size() > 0) {
         const double y = g.yOfValue(series.valueAt(series.size() - 1));
         if (std::isfinite(y)) {
             const double deviceY = std::floor(y * ratio) + 0.5;
-            const QColor color = series.options().lastValueLineColor.value_or(series.colorAt(series.size() - 1));
-            painter.setPen(dashedPen(color, std::max(1.0, std::floor(ratio)), series.options().lastValueLineDash));
+            const QColor colour = series.options().lastValueLineColour.value_or(series.colourAt(series.size() - 1));
+            painter.setPen(dashedPen(colour, std::max(1.0, std::floor(ratio)), series.options().lastValueLineDash));
             painter.drawLine(QPointF(0, deviceY), QPointF(width, deviceY));
         }
     }
@@ -119,7 +119,7 @@ void paintPlot(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& 
 struct ValueLabel {
     double y = 0;
     QString text;
-    QColor color;
+    QColor colour;
 };
 
 // The labels of price lines and last values, which take precedence over the tick labels.
@@ -132,13 +132,13 @@ std::vector<ValueLabel> valueLabels(const PaneLayerInput& in, const PaneGeometry
             continue;
         for (const auto& [id, line] : series->priceLines()) {
             if (line.axisLabelVisible && std::isfinite(g.yOfValue(line.price)))
-                labels.push_back({g.yOfValue(line.price), scale.format(line.price), line.color});
+                labels.push_back({g.yOfValue(line.price), scale.format(line.price), line.colour});
         }
         if (series->options().lastValueVisible && series->size() > 0) {
             const int last = series->size() - 1;
             const double value = series->valueAt(last);
             if (std::isfinite(value))
-                labels.push_back({g.yOfValue(value), scale.format(value), series->colorAt(last)});
+                labels.push_back({g.yOfValue(value), scale.format(value), series->colourAt(last)});
         }
     }
     return labels;
@@ -181,7 +181,7 @@ void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeome
                          Qt::AlignLeft | Qt::AlignVCenter, scale.format(value));
     }
     for (const ValueLabel& label : labels)
-        paintAxisLabel(painter, in.style, axis, label.y, label.text, label.color, contrastingText(label.color));
+        paintAxisLabel(painter, in.style, axis, label.y, label.text, label.colour, contrastingText(label.colour));
 }
 
 } // namespace
@@ -213,7 +213,7 @@ void paintPaneLayer(QPainter& painter, const PaneLayerInput& in)
 }
 
 void paintAxisLabel(QPainter& painter, const CanvasStyle& style, const QRect& axis, double y, const QString& text,
-                    const QColor& background, const QColor& textColor)
+                    const QColor& background, const QColor& textColour)
 {
     if (!std::isfinite(y))
         return;
@@ -222,7 +222,7 @@ void paintAxisLabel(QPainter& painter, const CanvasStyle& style, const QRect& ax
     // Right of the axis's one-pixel border line.
     const QRectF box(axis.left() + 1, top, axis.width() - 1, height);
     painter.fillRect(box, background);
-    painter.setPen(textColor);
+    painter.setPen(textColour);
     painter.drawText(priceTextRect(axis, style, top, height), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 

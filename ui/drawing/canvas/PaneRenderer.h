@@ -30,7 +30,7 @@ void paintPaneLayer(QPainter& painter, const PaneLayerInput& input);
 
 // A label box on the price axis centred at y (logical pixels of the axis).
 void paintAxisLabel(QPainter& painter, const CanvasStyle& style, const QRect& axis, double y, const QString& text,
-                    const QColor& background, const QColor& textColor);
+                    const QColor& background, const QColor& textColour);
 
 // Black or white, whichever reads better on `background`.
 QColor contrastingText(const QColor& background);

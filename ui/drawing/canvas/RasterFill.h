@@ -11,15 +11,15 @@
 
 namespace talvo::canvas {
 
-inline void fillRectFast(QPainter& painter, const QRect& rect, const QColor& color)
+inline void fillRectFast(QPainter& painter, const QRect& rect, const QColor& colour)
 {
     constexpr int kBandRows = 64;
-    if (color.alpha() == 255 || rect.height() <= kBandRows) {
-        painter.fillRect(rect, color);
+    if (colour.alpha() == 255 || rect.height() <= kBandRows) {
+        painter.fillRect(rect, colour);
         return;
     }
     for (int top = rect.top(); top <= rect.bottom(); top += kBandRows)
-        painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(kBandRows, rect.bottom() + 1 - top)), color);
+        painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(kBandRows, rect.bottom() + 1 - top)), colour);
 }
 
 } // namespace talvo::canvas

@@ -6,9 +6,9 @@ namespace talvo::canvas {
 
 namespace {
 
-QColor recordColor(QRgb color, const QColor& fallback)
+QColor recordColour(QRgb colour, const QColor& fallback)
 {
-    return color == 0 ? fallback : QColor::fromRgba(color);
+    return colour == 0 ? fallback : QColor::fromRgba(colour);
 }
 
 } // namespace
@@ -106,25 +106,25 @@ ValueRange CandleSeries::extentAt(int record) const
     return {candle.low, candle.high};
 }
 
-QColor CandleSeries::colorAt(int record) const
+QColor CandleSeries::colourAt(int record) const
 {
-    return bodyColor(data().at(record));
+    return bodyColour(data().at(record));
 }
 
-QColor CandleSeries::bodyColor(const CandleRecord& candle) const
+QColor CandleSeries::bodyColour(const CandleRecord& candle) const
 {
-    return recordColor(candle.bodyColor, candle.close >= candle.open ? m_style.upColor : m_style.downColor);
+    return recordColour(candle.bodyColour, candle.close >= candle.open ? m_style.upColour : m_style.downColour);
 }
 
-QColor CandleSeries::borderColor(const CandleRecord& candle) const
+QColor CandleSeries::borderColour(const CandleRecord& candle) const
 {
-    return recordColor(candle.borderColor,
-                       candle.close >= candle.open ? m_style.upBorderColor : m_style.downBorderColor);
+    return recordColour(candle.borderColour,
+                        candle.close >= candle.open ? m_style.upBorderColour : m_style.downBorderColour);
 }
 
-QColor CandleSeries::wickColor(const CandleRecord& candle) const
+QColor CandleSeries::wickColour(const CandleRecord& candle) const
 {
-    return recordColor(candle.wickColor, candle.close >= candle.open ? m_style.upWickColor : m_style.downWickColor);
+    return recordColour(candle.wickColour, candle.close >= candle.open ? m_style.upWickColour : m_style.downWickColour);
 }
 
 HistogramSeries::HistogramSeries(SeriesId id, int pane, SeriesObserver& observer)
@@ -149,9 +149,9 @@ ValueRange HistogramSeries::extentAt(int record) const
     return {std::min(value, m_style.base), std::max(value, m_style.base)};
 }
 
-QColor HistogramSeries::colorAt(int record) const
+QColor HistogramSeries::colourAt(int record) const
 {
-    return recordColor(data().at(record).color, m_style.color);
+    return recordColour(data().at(record).colour, m_style.colour);
 }
 
 LineSeries::LineSeries(SeriesId id, int pane, SeriesObserver& observer)
@@ -170,9 +170,9 @@ double LineSeries::valueAt(int record) const
     return data().at(record).value;
 }
 
-QColor LineSeries::colorAt(int) const
+QColor LineSeries::colourAt(int) const
 {
-    return m_style.color;
+    return m_style.colour;
 }
 
 } // namespace talvo::canvas

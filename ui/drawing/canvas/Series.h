@@ -31,7 +31,7 @@ struct SeriesOptions {
     bool lastValueVisible = true;
     bool lastValueLineVisible = false;
     // The line's look; without a colour it takes the newest record's.
-    std::optional<QColor> lastValueLineColor;
+    std::optional<QColor> lastValueLineColour;
     LineDash lastValueLineDash = LineDash::Dotted;
     bool affectsAutoscale = true;
     // An overlay series has its own autoscaled scale over the pane (volume under the candles, say),
@@ -72,7 +72,7 @@ public:
     virtual double valueAt(int record) const = 0;
     // The vertical extent of a record (high and low for candles).
     virtual ValueRange extentAt(int record) const;
-    virtual QColor colorAt(int record) const = 0;
+    virtual QColor colourAt(int record) const = 0;
     std::vector<TimeSec> times() const;
 
     // The scale of an overlay series (kept up to date by the model).
@@ -141,12 +141,12 @@ private:
 };
 
 struct CandleStyle {
-    QColor upColor{0x26, 0xa6, 0x9a};
-    QColor downColor{0xef, 0x53, 0x50};
-    QColor upBorderColor{0x26, 0xa6, 0x9a};
-    QColor downBorderColor{0xef, 0x53, 0x50};
-    QColor upWickColor{0x26, 0xa6, 0x9a};
-    QColor downWickColor{0xef, 0x53, 0x50};
+    QColor upColour{0x26, 0xa6, 0x9a};
+    QColor downColour{0xef, 0x53, 0x50};
+    QColor upBorderColour{0x26, 0xa6, 0x9a};
+    QColor downBorderColour{0xef, 0x53, 0x50};
+    QColor upWickColour{0x26, 0xa6, 0x9a};
+    QColor downWickColour{0xef, 0x53, 0x50};
     bool borderVisible = true;
     bool wickVisible = true;
 };
@@ -159,17 +159,17 @@ public:
 
     double valueAt(int record) const override;
     ValueRange extentAt(int record) const override;
-    QColor colorAt(int record) const override;
-    QColor bodyColor(const CandleRecord& candle) const;
-    QColor borderColor(const CandleRecord& candle) const;
-    QColor wickColor(const CandleRecord& candle) const;
+    QColor colourAt(int record) const override;
+    QColor bodyColour(const CandleRecord& candle) const;
+    QColor borderColour(const CandleRecord& candle) const;
+    QColor wickColour(const CandleRecord& candle) const;
 
 private:
     CandleStyle m_style;
 };
 
 struct HistogramStyle {
-    QColor color{0x26, 0xa6, 0x9a};
+    QColor colour{0x26, 0xa6, 0x9a};
     // The value the columns grow from.
     double base = 0;
 };
@@ -182,14 +182,14 @@ public:
 
     double valueAt(int record) const override;
     ValueRange extentAt(int record) const override;
-    QColor colorAt(int record) const override;
+    QColor colourAt(int record) const override;
 
 private:
     HistogramStyle m_style;
 };
 
 struct LineStyle {
-    QColor color{0x21, 0x96, 0xf3};
+    QColor colour{0x21, 0x96, 0xf3};
     double widthPx = 1;
     LineDash dash = LineDash::Solid;
 };
@@ -201,7 +201,7 @@ public:
     void setStyle(const LineStyle& style);
 
     double valueAt(int record) const override;
-    QColor colorAt(int record) const override;
+    QColor colourAt(int record) const override;
 
 private:
     LineStyle m_style;

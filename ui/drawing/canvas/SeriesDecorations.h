@@ -15,7 +15,7 @@ namespace talvo::canvas {
 
 struct PriceLineOptions {
     double price = 0;
-    QColor color{0x80, 0x80, 0x80};
+    QColor colour{0x80, 0x80, 0x80};
     double widthPx = 1;
     LineDash dash = LineDash::Dashed;
     bool axisLabelVisible = true;
@@ -30,7 +30,7 @@ struct MarkerPaintArgs {
     QPointF centre;
     double heightPx = 0;
     double pixelRatio = 1;
-    QColor color;
+    QColor colour;
     MarkerPosition position = MarkerPosition::AboveBar;
 };
 
@@ -41,7 +41,7 @@ struct SeriesMarker {
     TimeSec time = 0;
     MarkerPosition position = MarkerPosition::AboveBar;
     MarkerShape shape = MarkerShape::ArrowDown;
-    QColor color{0x80, 0x80, 0x80};
+    QColor colour{0x80, 0x80, 0x80};
     double sizeFactor = 1;
     MarkerShapePainter customPainter;
 };

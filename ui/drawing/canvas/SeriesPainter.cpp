@@ -38,18 +38,18 @@ void paintCandles(QPainter& painter, const CandleSeries& series, const PaneGeome
                         const QRect wick(centre - widths.wick / 2, high, widths.wick, std::max(1, low - high));
                         // A bar no wider than its wick is drawn as one stroke in the body colour.
                         if (widths.body <= widths.wick) {
-                            fillRectFast(painter, wick, series.bodyColor(candle));
+                            fillRectFast(painter, wick, series.bodyColour(candle));
                             return;
                         }
                         if (style.wickVisible)
-                            fillRectFast(painter, wick, series.wickColor(candle));
+                            fillRectFast(painter, wick, series.wickColour(candle));
                         const QRect body(centre - widths.body / 2, top, widths.body, bottom - top);
                         const QRect inner = body.adjusted(border, border, -border, -border);
                         if (bordered && inner.isValid()) {
-                            fillRectFast(painter, body, series.borderColor(candle));
-                            fillRectFast(painter, inner, series.bodyColor(candle));
+                            fillRectFast(painter, body, series.borderColour(candle));
+                            fillRectFast(painter, inner, series.bodyColour(candle));
                         } else {
-                            fillRectFast(painter, body, series.bodyColor(candle));
+                            fillRectFast(painter, body, series.bodyColour(candle));
                         }
                     });
 }
@@ -63,30 +63,30 @@ void paintHistogram(QPainter& painter, const HistogramSeries& series, const Pane
     // Columns that land on the same device column (more than one bar per pixel) are drawn once,
     // as their union, so translucent colours do not pile up.
     QRect pending;
-    QColor pendingColor;
+    QColor pendingColour;
     const auto flush = [&] {
         if (!pending.isNull())
-            fillRectFast(painter, pending, pendingColor);
+            fillRectFast(painter, pending, pendingColour);
     };
-    forEachRecordIn(series.data().records(), g.timeScale->times(), g.visibleIndexes(),
-                    [&](const HistogramRecord& column, int index) {
-                        if (!std::isfinite(column.value))
-                            return;
-                        const int centre = snap(g.xOfIndex(index), h);
-                        const int y = snap(g.yOfValue(column.value), v);
-                        const QRect rect(centre - widths.body / 2, std::min(y, base), widths.body,
-                                         std::max(1, std::abs(base - y)));
-                        const QColor color = column.color == 0 ? series.style().color : QColor::fromRgba(column.color);
-                        if (!pending.isNull() && rect.left() == pending.left()) {
-                            if (rect.height() > pending.height())
-                                pendingColor = color;
-                            pending = pending.united(rect);
-                            return;
-                        }
-                        flush();
-                        pending = rect;
-                        pendingColor = color;
-                    });
+    forEachRecordIn(
+        series.data().records(), g.timeScale->times(), g.visibleIndexes(),
+        [&](const HistogramRecord& column, int index) {
+            if (!std::isfinite(column.value))
+                return;
+            const int centre = snap(g.xOfIndex(index), h);
+            const int y = snap(g.yOfValue(column.value), v);
+            const QRect rect(centre - widths.body / 2, std::min(y, base), widths.body, std::max(1, std::abs(base - y)));
+            const QColor colour = column.colour == 0 ? series.style().colour : QColor::fromRgba(column.colour);
+            if (!pending.isNull() && rect.left() == pending.left()) {
+                if (rect.height() > pending.height())
+                    pendingColour = colour;
+                pending = pending.united(rect);
+                return;
+            }
+            flush();
+            pending = rect;
+            pendingColour = colour;
+        });
     flush();
 }
 
@@ -99,7 +99,7 @@ void paintLine(QPainter& painter, const LineSeries& series, const PaneGeometry& 
     painter.setRenderHint(QPainter::Antialiasing, true);
     std::vector<QPointF> run;
     const auto flush = [&] {
-        strokePolyline(painter, run, style.color, widthPx, style.dash);
+        strokePolyline(painter, run, style.colour, widthPx, style.dash);
         run.clear();
     };
     forEachRecordIn(series.data().records(), g.timeScale->times(), g.visibleIndexes(),
@@ -127,9 +127,9 @@ BarWidths barWidths(double barSpacing, double pixelRatio)
     return widths;
 }
 
-QPen dashedPen(const QColor& color, double widthPx, LineDash dash)
+QPen dashedPen(const QColor& colour, double widthPx, LineDash dash)
 {
-    QPen pen(color, widthPx);
+    QPen pen(colour, widthPx);
     pen.setCapStyle(Qt::FlatCap);
     const std::vector<double> pattern = dashPattern(dash);
     if (!pattern.empty())

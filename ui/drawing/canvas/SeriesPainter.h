@@ -24,6 +24,6 @@ struct BarWidths {
 BarWidths barWidths(double barSpacing, double pixelRatio);
 
 // A pen for a dash style at a device-pixel width.
-QPen dashedPen(const QColor& color, double widthPx, LineDash dash);
+QPen dashedPen(const QColor& colour, double widthPx, LineDash dash);
 
 } // namespace talvo::canvas
