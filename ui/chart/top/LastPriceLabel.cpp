@@ -68,8 +68,10 @@ void LastPriceLabel::refresh()
     m_change->setText(text.change);
     m_change->setVisible(!text.change.isEmpty());
     setVisible(!text.price.isEmpty());
-    widgets::setOwnStyleSheet(
-        m_change, widgets::themedStyleSheet(text.rising ? u"color: @up;" : u"color: @down;", widgets::activeTokens()));
+    // Runs on every live price: one colour, not the whole token table.
+    const widgets::DesignTokens& tokens = widgets::activeTokens();
+    widgets::setOwnStyleSheet(m_change, QStringLiteral("color: ") +
+                                            widgets::cssColour(text.rising ? tokens.up : tokens.down) + u';');
 }
 
 void LastPriceLabel::changeEvent(QEvent* event)
