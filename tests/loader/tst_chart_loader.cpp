@@ -34,9 +34,11 @@ struct LoaderFixture : PipelineFixture {
     FakeMarket market{timers, transport};
     int reports = 0;
     LoaderState last;
+    std::vector<StoreChange> changes; // one per report
     ChartLoader loader{client, [this](const LoaderState& s) {
                            ++reports;
                            last = s;
+                           changes.push_back(s.change);
                        }};
 
     QString param(int index, const char* name) const
@@ -248,6 +250,52 @@ private slots:
         QCOMPARE(f.loader.chainKeys(), QStringList{});
     }
 
+    void eachMergeReportsOnceWithWhatItChanged()
+    {
+        LoaderFixture f;
+        const std::vector<LoaderCode> codes{{"DEMA-1a", 1, false, {}}};
+        f.loader.set(argsFor(kBtc, TimeFrame::M5, codes));
+        f.market.answerAll();
+        const auto anyWhole =
+            std::any_of(f.changes.begin(), f.changes.end(), [](const StoreChange& c) { return c.whole; });
+        QVERIFY(anyWhole); // a new store
+
+        // An older page: one report, naming the bars it put in front and nothing else.
+        const qint64 firstBefore = f.last.store->bars.front().time;
+        f.loader.loadHistory();
+        f.changes.clear();
+        f.market.answerOne(f.transport.sentCount() - 1);
+        QCOMPARE(int(f.changes.size()), 1);
+        const StoreChange page = f.changes.front();
+        QVERIFY(!page.whole);
+        QVERIFY(page.bars.has_value());
+        QCOMPARE(page.bars->from, f.last.store->bars.front().time);
+        QCOMPARE(page.bars->to, firstBefore - 1);
+        QVERIFY(page.codes.empty());
+
+        // Its fill: one report, naming the code over the page's span.
+        f.changes.clear();
+        f.market.answerOne(f.transport.sentCount() - 1);
+        QCOMPARE(int(f.changes.size()), 1);
+        const StoreChange fill = f.changes.front();
+        QVERIFY(!fill.whole && !fill.bars);
+        QCOMPARE(int(fill.codes.size()), 1);
+        QVERIFY(fill.codes.at(QStringLiteral("DEMA-1a")).to < firstBefore);
+
+        // The window loaded again: the newest bars and the code from the window's start on.
+        f.changes.clear();
+        f.loader.refresh();
+        f.market.answerAll();
+        StoreChange refreshed;
+        for (const StoreChange& change : f.changes)
+            refreshed.add(change);
+        QVERIFY(!refreshed.whole);
+        QVERIFY(refreshed.bars.has_value());
+        QCOMPARE(refreshed.bars->from, *f.last.store->windowStart);
+        QVERIFY(refreshed.codes.count(QStringLiteral("DEMA-1a")) == 1);
+        QVERIFY(refreshed.future);
+    }
+
     void parkedPageIsRetriedOnlyAfterThePokeGap()
     {
         LoaderFixture f;
@@ -353,7 +401,7 @@ private slots:
         PipelineFixture f;
         FakeMarket market{f.timers, f.transport};
         int changes = 0;
-        ChartDataFeed feed(f.client, [&changes] { ++changes; });
+        ChartDataFeed feed(f.client, [&changes](const StoreChange&) { ++changes; });
         auto count = [&f](const QString& path) {
             int n = 0;
             for (int i = 0; i < f.transport.sentCount(); ++i)

@@ -24,13 +24,13 @@ bool loaderInputsDiffer(const LoaderArgs& a, const LoaderArgs& b)
 
 } // namespace
 
-ChartDataFeed::ChartDataFeed(net::ServiceClient& client, std::function<void()> changed)
+ChartDataFeed::ChartDataFeed(net::ServiceClient& client, Changed changed)
     : m_client(client)
     , m_timers(client.timers())
     , m_changed(std::move(changed))
-    , m_loader(client, [this](const LoaderState&) {
+    , m_loader(client, [this](const LoaderState& state) {
         if (!m_disposed && m_changed)
-            m_changed();
+            m_changed(state.change);
     })
 {
 }
@@ -129,7 +129,7 @@ void ChartDataFeed::pollLive()
                             return;
                         m_live = *result.value;
                         if (m_changed)
-                            m_changed();
+                            m_changed(StoreChange{});
                     });
 }
 

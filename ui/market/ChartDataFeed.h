@@ -15,8 +15,10 @@ public:
     static constexpr qint64 kLivePollMs = 5000;
     static constexpr qint64 kMinuteRefreshDelayMs = 4000;
 
-    // `changed` runs after every change of the loader's state or the forming bar.
-    ChartDataFeed(net::ServiceClient& client, std::function<void()> changed);
+    // Runs after every change of the loader's state (with what its merges changed in the store) or
+    // of the forming bar (with an empty change).
+    using Changed = std::function<void(const StoreChange& change)>;
+    ChartDataFeed(net::ServiceClient& client, Changed changed);
     ~ChartDataFeed();
     ChartDataFeed(const ChartDataFeed&) = delete;
     ChartDataFeed& operator=(const ChartDataFeed&) = delete;
@@ -47,7 +49,7 @@ private:
 
     net::ServiceClient& m_client;
     core::Timers& m_timers;
-    std::function<void()> m_changed;
+    Changed m_changed;
     ChartLoader m_loader;
     std::optional<LoaderArgs> m_args;
     std::optional<LiveMinute> m_live;

@@ -3,6 +3,7 @@
 #include "ui/market/FillPlan.h"
 #include "ui/market/ForwardMerge.h"
 #include "ui/market/ForwardSyntax.h"
+#include "ui/market/QuietScope.h"
 #include "ui/market/StoreMerge.h"
 #include "ui/net/RateLimitGate.h"
 
@@ -11,28 +12,6 @@ namespace talvo::market {
 namespace {
 
 const QString kCurrent = QStringLiteral("current");
-
-// Holds reports back while a compound change runs, then reports once.
-class QuietScope final {
-public:
-    QuietScope(int& depth, std::function<void()> flush)
-        : m_depth(depth)
-        , m_flush(std::move(flush))
-    {
-        ++m_depth;
-    }
-    ~QuietScope()
-    {
-        if (--m_depth == 0)
-            m_flush();
-    }
-    QuietScope(const QuietScope&) = delete;
-    QuietScope& operator=(const QuietScope&) = delete;
-
-private:
-    int& m_depth;
-    std::function<void()> m_flush;
-};
 
 } // namespace
 
@@ -91,6 +70,7 @@ void ChartLoader::open()
     m_edgeEpoch.reset();
     m_older.reset();
     m_state.store.reset();
+    m_state.change.whole = true;
     m_state.loading = true;
     m_state.error.reset();
     m_state.busy = false;
@@ -240,15 +220,16 @@ void ChartLoader::finishCurrent(const ChainAttempt& attempt, int generation, con
         attempt.succeed();
         return;
     }
-    QuietScope quiet(m_quiet, [this] { report(); });
+    QuietScope quiet(m_quiet, [this] { report(); });               // the queue's report and the merge's go out as one
     std::optional<ChartStore> previous = std::move(m_state.store); // set again below
     m_state.store.reset();
     const ForwardWants wants = visibleWants(m_args);
-    if (previous)
-        reconcileForward(*previous, wants);
+    if (previous && reconcileForward(*previous, wants))
+        m_state.change.forward = true;
     const WindowLoad load{m_args.codes, m_args.showFuture, m_args.fan, futureLengthOf(m_args), wants};
-    ChartStore store = buildCurrentStore(
-        std::move(previous), chartStoreKey(m_args.instrument.value_or(QString()), m_args.tf), candles, batches, load);
+    ChartStore store =
+        buildCurrentStore(std::move(previous), chartStoreKey(m_args.instrument.value_or(QString()), m_args.tf), candles,
+                          batches, load, &m_state.change);
     m_state.lastOkAt = m_timers.nowMs();
     m_state.error.reset();
     m_state.loading = false;
@@ -328,8 +309,8 @@ void ChartLoader::report()
     m_state.trouble = m_queue.trouble([](const QString& key) { return key != kCurrent; });
     m_state.archive = m_archive.progress();
     m_state.archiveSeq = m_archive.seq();
-    const auto alive = std::weak_ptr<bool>(m_alive);
     m_onState(m_state);
+    m_state.change = {};
 }
 
 } // namespace talvo::market

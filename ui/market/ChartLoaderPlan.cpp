@@ -5,6 +5,7 @@
 #include "ui/market/FillPlan.h"
 #include "ui/market/ForwardMerge.h"
 #include "ui/market/ForwardSyntax.h"
+#include "ui/market/QuietScope.h"
 #include "ui/market/StoreMerge.h"
 
 #include <limits>
@@ -94,7 +95,8 @@ void ChartLoader::plan()
         return;
     }
     const ForwardWants wants = visibleWants(m_args);
-    reconcileForward(*m_state.store, wants);
+    if (reconcileForward(*m_state.store, wants))
+        m_state.change.forward = true;
     const ChartStore& store = *m_state.store;
 
     const std::vector<LoaderCode> codes = codesNeedingWindow(store, m_args);
@@ -152,12 +154,15 @@ void ChartLoader::runCodes(const QString& key, std::vector<LoaderCode> codes)
                         return;
                     if (!r.ok())
                         return attempt.fail(*r.error);
+                    // The queue's report and the merge's go out as one.
+                    QuietScope quiet(m_quiet, [this] { report(); });
                     attempt.succeed();
                     if (generation != m_generation || !m_state.store || m_state.store->asOf != *ask.atMs)
                         return;
                     ChartStore& store = *m_state.store;
-                    reconcileForward(store, visibleWants(m_args));
-                    mergeExtraCodes(store, *r.value, load);
+                    if (reconcileForward(store, visibleWants(m_args)))
+                        m_state.change.forward = true;
+                    mergeExtraCodes(store, *r.value, load, &m_state.change);
                     storeChanged();
                 });
         },
@@ -188,10 +193,12 @@ void ChartLoader::runFill(const FillJob& job)
                         return;
                     if (!r.ok())
                         return attempt.fail(*r.error);
+                    // The queue's report and the merge's go out as one.
+                    QuietScope quiet(m_quiet, [this] { report(); });
                     attempt.succeed();
                     if (generation != m_generation || !m_state.store || m_state.store->epoch != job.epoch)
                         return;
-                    mergeFill(*m_state.store, job, *r.value, tf);
+                    mergeFill(*m_state.store, job, *r.value, tf, &m_state.change);
                     storeChanged();
                 });
         },
@@ -236,6 +243,7 @@ void ChartLoader::runPage(const QString& key, qint64 endMs)
                                  return;
                              if (!r.ok())
                                  return attempt.fail(*r.error);
+                             QuietScope quiet(m_quiet, [this] { report(); });
                              attempt.succeed();
                              if (generation != m_generation || epoch() != pageEpoch || m_state.store->bars.empty() ||
                                  m_state.store->bars.front().time != firstTime)
@@ -248,7 +256,7 @@ void ChartLoader::runPage(const QString& key, qint64 endMs)
                                  else
                                      m_edgeEpoch = pageEpoch;
                              }
-                             prependPage(*m_state.store, page);
+                             prependPage(*m_state.store, page, &m_state.change);
                              storeChanged();
                          });
         },

@@ -64,6 +64,22 @@ struct ChartStore final {
     std::optional<std::map<QString, ForwardState>> fwd;
 };
 
+// What merges changed in a store since its readers last looked, so that they redo just that.
+// Spans are inclusive epoch seconds; an indicator's predictions and fans count as changed with it.
+struct StoreChange final {
+    bool whole = false;                    // a new store: everything
+    std::optional<SecondsRange> bars;      // bars and volume added or replaced
+    std::map<QString, SecondsRange> codes; // indicator points added or replaced
+    bool future = false;                   // the now time or the future times
+    bool forward = false;                  // forward lines
+
+    void addBars(SecondsRange span);
+    void addCode(const QString& code, SecondsRange span);
+    // Everything `other` changed as well.
+    void add(const StoreChange& other);
+    bool empty() const { return !whole && !bars && codes.empty() && !future && !forward; }
+};
+
 // "BINANCE:BTCUSDT|1h"; an empty canonical when there is no instrument.
 QString chartStoreKey(const QString& canonical, TimeFrame tf);
 

@@ -46,8 +46,9 @@ ForwardState* mergeTarget(ChartStore& store, const QString& code, const ForwardW
 
 } // namespace
 
-void reconcileForward(ChartStore& store, const ForwardWants& wants)
+bool reconcileForward(ChartStore& store, const ForwardWants& wants)
 {
+    bool changed = false;
     for (const auto& [code, want] : wants) {
         if (want.leads.empty())
             continue;
@@ -59,6 +60,7 @@ void reconcileForward(ChartStore& store, const ForwardWants& wants)
             if (it != store.fwd->end())
                 fresh.finalTime = it->second.finalTime;
             store.fwd->insert_or_assign(code, std::move(fresh));
+            changed = true;
             continue;
         }
         ForwardState& state = it->second;
@@ -76,7 +78,9 @@ void reconcileForward(ChartStore& store, const ForwardWants& wants)
         state.leads = want.leads;
         if (!allHeld)
             state.cover.clear();
+        changed = true;
     }
+    return changed;
 }
 
 bool forwardStateMatches(const ChartStore& store, const QString& code, const ForwardWant& want)

@@ -9,7 +9,8 @@
 namespace talvo::market {
 
 // Every wanted code gets a state matching its want; states of codes no longer wanted stay.
-void reconcileForward(ChartStore& store, const ForwardWants& wants);
+// Returns whether the store's forward lines changed.
+bool reconcileForward(ChartStore& store, const ForwardWants& wants);
 
 // Whether the code's state holds every wanted lead at the wanted `at` (so its cover counts).
 bool forwardStateMatches(const ChartStore& store, const QString& code, const ForwardWant& want);

@@ -64,6 +64,8 @@ struct LoaderState final {
     std::optional<ArchiveProgress> archive;
     std::optional<Refusal> refused;
     int archiveSeq = 0;
+    // What the merges changed since the last report; emptied after each report.
+    StoreChange change;
 };
 
 struct FillJob final {

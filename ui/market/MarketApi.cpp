@@ -183,4 +183,12 @@ void fetchCalendar(net::ServiceClient& client, const QString& canonical, qint64 
                                 closuresFromJson, std::move(done));
 }
 
+void fetchCalendar(net::ServiceClient& client, const QString& canonical, qint64 fromMs, qint64 toMs,
+                   net::AbortSignal signal, net::PauseWait waitOutPause, MarketCallback<std::vector<Closure>> done)
+{
+    fetch<std::vector<Closure>>(client, instrumentPath(canonical, QStringLiteral("calendar")),
+                                calendarQuery(fromMs, toMs), std::move(signal), QStringLiteral("calendar"),
+                                closuresFromJson, std::move(done), std::move(waitOutPause));
+}
+
 } // namespace talvo::market

@@ -83,5 +83,8 @@ void fetchCoverage(net::ServiceClient& client, const QString& canonical, net::Ab
                    MarketCallback<std::optional<Coverage>> done);
 void fetchCalendar(net::ServiceClient& client, const QString& canonical, qint64 fromMs, qint64 toMs,
                    net::AbortSignal signal, MarketCallback<std::vector<Closure>> done);
+// The same, held by a rate-limit pause until it ends instead of failing.
+void fetchCalendar(net::ServiceClient& client, const QString& canonical, qint64 fromMs, qint64 toMs,
+                   net::AbortSignal signal, net::PauseWait waitOutPause, MarketCallback<std::vector<Closure>> done);
 
 } // namespace talvo::market

@@ -10,19 +10,60 @@ namespace talvo::market {
 namespace {
 
 constexpr qint64 kLate = std::numeric_limits<qint64>::max();
+constexpr qint64 kEarly = std::numeric_limits<qint64>::min();
+constexpr SecondsRange kAllTimes{kEarly, kLate};
+
+// Records a change when someone asked for it.
+class ChangeLog final {
+public:
+    explicit ChangeLog(StoreChange* change)
+        : m_change(change)
+    {
+    }
+    void bars(SecondsRange span) const
+    {
+        if (m_change)
+            m_change->addBars(span);
+    }
+    void code(const QString& code, SecondsRange span) const
+    {
+        if (m_change)
+            m_change->addCode(code, span);
+    }
+    void whole() const
+    {
+        if (m_change)
+            m_change->whole = true;
+    }
+    void future() const
+    {
+        if (m_change)
+            m_change->future = true;
+    }
+    void forward() const
+    {
+        if (m_change)
+            m_change->forward = true;
+    }
+
+private:
+    StoreChange* m_change;
+};
 
 // The fresh series spliced into the store's at `mergePoint`; the fans and last values are the
 // fresh ones. The old points stay in place, so this costs what the answer holds.
 void spliceSeries(std::map<QString, IndicatorSeries>& ind, const QString& code, const IndicatorSeries& fresh,
-                  qint64 mergePoint)
+                  qint64 mergePoint, const ChangeLog& log)
 {
     auto [it, created] = ind.try_emplace(code);
     IndicatorSeries& series = it->second;
     if (created) {
         series = fresh;
         series.fwd.reset();
+        log.code(code, kAllTimes);
         return;
     }
+    log.code(code, {mergePoint, kLate});
     spliceAt(series.line, fresh.line, mergePoint);
     if (!fresh.upper.empty())
         spliceAt(series.upper, fresh.upper, mergePoint);
@@ -48,7 +89,7 @@ qint64 mergePointOf(const IndicatorBatch& batch, const IndicatorSeries& series)
 // Merges the batches' series into the store and records what each visible code was loaded
 // with; `fallbackFrom` is the cover start of a code the answer did not hold.
 void mergeWindowCodes(ChartStore& store, const std::vector<IndicatorBatch>& batches, const WindowLoad& load,
-                      qint64 fallbackFrom)
+                      qint64 fallbackFrom, const ChangeLog& log)
 {
     std::map<QString, qint64> mergePoints;
     std::map<QString, std::optional<ForwardLines>> forward;
@@ -57,7 +98,7 @@ void mergeWindowCodes(ChartStore& store, const std::vector<IndicatorBatch>& batc
             const qint64 mp = mergePointOf(batch, series);
             mergePoints[code] = mp;
             forward[code] = series.fwd;
-            spliceSeries(store.ind, code, series, mp);
+            spliceSeries(store.ind, code, series, mp, log);
         }
     }
     const std::optional<qint64> lastClosed = lastClosedTime(store);
@@ -72,6 +113,7 @@ void mergeWindowCodes(ChartStore& store, const std::vector<IndicatorBatch>& batc
         if (lastClosed)
             addCover(store.cover[code.code], from, *lastClosed);
         if (want != load.wants.end() && lastClosed) {
+            log.forward();
             auto lines = forward.find(code.code);
             mergeForwardWindow(store, code.code, want->second, lines == forward.end() ? std::nullopt : lines->second,
                                from, from, *lastClosed);
@@ -90,8 +132,9 @@ std::optional<qint64> lastClosedTime(const ChartStore& store)
 }
 
 ChartStore buildCurrentStore(std::optional<ChartStore> previous, const QString& key, const CandleBatch& candles,
-                             const std::vector<IndicatorBatch>& batches, const WindowLoad& load)
+                             const std::vector<IndicatorBatch>& batches, const WindowLoad& load, StoreChange* change)
 {
+    const ChangeLog log(change);
     const qint64 ws = candles.bars.empty() ? kLate : candles.bars.front().time;
     const bool overlaps =
         previous && previous->key == key && !previous->bars.empty() && previous->bars.back().time >= ws;
@@ -104,16 +147,19 @@ ChartStore buildCurrentStore(std::optional<ChartStore> previous, const QString& 
         store.volume.erase(std::lower_bound(store.volume.begin(), store.volume.end(), ws,
                                             [](const VolumePoint& v, qint64 t) { return v.time < t; }),
                            store.volume.end());
+        log.bars({ws, kLate});
     } else {
         store.key = key;
         store.epoch = previous ? previous->epoch + 1 : 1;
+        log.whole();
     }
     store.bars.insert(store.bars.end(), candles.bars.begin(), candles.bars.end());
     store.volume.insert(store.volume.end(), candles.volume.begin(), candles.volume.end());
     store.asOf = candles.asOf;
     store.lastOpen = candles.lastOpen;
     store.windowStart = candles.bars.empty() ? std::nullopt : std::optional(ws);
-    mergeWindowCodes(store, batches, load, ws);
+    mergeWindowCodes(store, batches, load, ws, log);
+    log.future();
     store.nowTime.reset();
     store.future.clear();
     for (const IndicatorBatch& batch : batches) {
@@ -130,9 +176,12 @@ ChartStore buildCurrentStore(std::optional<ChartStore> previous, const QString& 
     return store;
 }
 
-void mergeExtraCodes(ChartStore& store, const std::vector<IndicatorBatch>& batches, const WindowLoad& load)
+void mergeExtraCodes(ChartStore& store, const std::vector<IndicatorBatch>& batches, const WindowLoad& load,
+                     StoreChange* change)
 {
-    mergeWindowCodes(store, batches, load, store.windowStart.value_or(kLate));
+    const ChangeLog log(change);
+    mergeWindowCodes(store, batches, load, store.windowStart.value_or(kLate), log);
+    log.future();
     for (const IndicatorBatch& batch : batches) {
         if (batch.times.empty())
             continue;
@@ -144,19 +193,23 @@ void mergeExtraCodes(ChartStore& store, const std::vector<IndicatorBatch>& batch
     }
 }
 
-void prependPage(ChartStore& store, const CandleBatch& page)
+void prependPage(ChartStore& store, const CandleBatch& page, StoreChange* change)
 {
     const qint64 first = store.bars.empty() ? kLate : store.bars.front().time;
     const auto olderBars = std::lower_bound(page.bars.begin(), page.bars.end(), first,
                                             [](const Bar& bar, qint64 t) { return bar.time < t; });
     const auto olderVolume = std::lower_bound(page.volume.begin(), page.volume.end(), first,
                                               [](const VolumePoint& v, qint64 t) { return v.time < t; });
+    if (olderBars != page.bars.begin())
+        ChangeLog(change).bars({page.bars.front().time, first == kLate ? kLate : first - 1});
     store.bars.insert(store.bars.begin(), page.bars.begin(), olderBars);
     store.volume.insert(store.volume.begin(), page.volume.begin(), olderVolume);
 }
 
-void mergeFill(ChartStore& store, const FillJob& job, const std::vector<IndicatorBatch>& batches, TimeFrame tf)
+void mergeFill(ChartStore& store, const FillJob& job, const std::vector<IndicatorBatch>& batches, TimeFrame tf,
+               StoreChange* change)
 {
+    const ChangeLog log(change);
     const std::optional<qint64> lastClosed = lastClosedTime(store);
     if (!lastClosed)
         return;
@@ -187,9 +240,12 @@ void mergeFill(ChartStore& store, const FillJob& job, const std::vector<Indicato
             series.last = series.line.back().value;
             series.lastTime = series.line.back().time;
         }
+        log.code(code.code, created ? kAllTimes : SecondsRange{from, marksTo});
         addCover(store.cover[code.code], from, to);
-        if (auto want = job.fwd.find(code.code); want != job.fwd.end())
+        if (auto want = job.fwd.find(code.code); want != job.fwd.end()) {
+            log.forward();
             mergeForwardFill(store, code.code, want->second, answer.fwd, from, to, ws);
+        }
     }
 }
 

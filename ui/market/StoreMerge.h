@@ -22,17 +22,21 @@ std::optional<qint64> lastClosedTime(const ChartStore& store);
 
 // A current window merged with `previous` when they overlap, else a store of a new epoch.
 // `previous` is taken by value: a caller that moves its store in pays for the window only.
+// Each merge adds what it changed to `change` when one is given.
 ChartStore buildCurrentStore(std::optional<ChartStore> previous, const QString& key, const CandleBatch& candles,
-                             const std::vector<IndicatorBatch>& batches, const WindowLoad& load);
+                             const std::vector<IndicatorBatch>& batches, const WindowLoad& load,
+                             StoreChange* change = nullptr);
 
 // Extra codes asked at the store's as-of minute.
-void mergeExtraCodes(ChartStore& store, const std::vector<IndicatorBatch>& batches, const WindowLoad& load);
+void mergeExtraCodes(ChartStore& store, const std::vector<IndicatorBatch>& batches, const WindowLoad& load,
+                     StoreChange* change = nullptr);
 
 // An older page's bars in front of the store's.
-void prependPage(ChartStore& store, const CandleBatch& page);
+void prependPage(ChartStore& store, const CandleBatch& page, StoreChange* change = nullptr);
 
 // A fill's answers over the job's span.
-void mergeFill(ChartStore& store, const FillJob& job, const std::vector<IndicatorBatch>& batches, TimeFrame tf);
+void mergeFill(ChartStore& store, const FillJob& job, const std::vector<IndicatorBatch>& batches, TimeFrame tf,
+               StoreChange* change = nullptr);
 
 // The visible codes whose current window needs loading (in code order).
 std::vector<LoaderCode> codesNeedingWindow(const ChartStore& store, const LoaderArgs& args);
