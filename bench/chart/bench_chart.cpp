@@ -1,7 +1,10 @@
 // Speed of the chart controller on a 1440 x 900 chart with every indicator type: a full update
 // after a new store (data, visibility, markers, forward lines) with its redraw, at pixel ratio 1
 // and 2, for 1,000 bars across the plot and 100,000 bars zoomed out; and a forming-candle update
-// with its redraw (it should repaint the price pane only). Prints median wall and process times.
+// with its redraw (it should repaint the price pane only); a live poll (nothing merged, a new
+// forming bar) at 1,000 … 100,000 bars as the chart applied it before (the whole store set again)
+// and as it does now; and an older page of 400 bars merged at 10,000 and 100,000 bars. Prints
+// median wall and process times.
 
 #include "bench/chart/ChartFixture.h"
 #include "ui/core/QtTimers.h"
@@ -120,6 +123,94 @@ private slots:
                 });
         measure(QStringLiteral("new store without redraw, %1 bars").arg(bars), bars > 1000 ? 11 : 41,
                 [&] { chart.controller->setStore(&chart.fixture.store, chart.fixture.future); });
+    }
+
+    void livePoll_data()
+    {
+        QTest::addColumn<int>("bars");
+        QTest::newRow("1,000") << 1000;
+        QTest::newRow("10,000") << 10000;
+        QTest::newRow("100,000") << 100000;
+    }
+
+    void livePoll()
+    {
+        QFETCH(int, bars);
+        Chart chart(bars);
+        chart.paint(1);
+        int tick = 0;
+        measure(QStringLiteral("live poll as a whole store, %1 bars").arg(bars), bars > 10000 ? 11 : 41, [&] {
+            chart.controller->setStore(&chart.fixture.store, chart.fixture.future);
+            chart.controller->setForming(fixture::formingBar(chart.fixture, tick++));
+        });
+        measure(QStringLiteral("live poll as a change, %1 bars").arg(bars), 201, [&] {
+            chart.controller->applyStoreChange(market::StoreChange{}, chart.fixture.future);
+            chart.controller->setForming(fixture::formingBar(chart.fixture, tick++));
+        });
+        measure(QStringLiteral("live poll as a change + redraw, %1 bars").arg(bars), 201, [&] {
+            chart.controller->applyStoreChange(market::StoreChange{}, chart.fixture.future);
+            chart.controller->setForming(fixture::formingBar(chart.fixture, tick++));
+            chart.paint(1);
+        });
+    }
+
+    void olderPage_data()
+    {
+        QTest::addColumn<int>("bars");
+        QTest::newRow("10,000") << 10000;
+        QTest::newRow("100,000") << 100000;
+    }
+
+    void olderPage()
+    {
+        QFETCH(int, bars);
+        constexpr int kPage = 400;
+        Chart chart(bars);
+        chart.paint(1);
+        market::ChartStore& store = chart.fixture.store;
+        // Each run puts a page of older bars (and every line's points at them) in front.
+        const auto prependPage = [&]() {
+            const qint64 first = store.bars.front().time;
+            const qint64 tf = chart.fixture.tfSec;
+            market::StoreChange change;
+            change.addBars({first - kPage * tf, first - 1});
+            for (int i = 1; i <= kPage; ++i) {
+                const market::Bar& next = store.bars.front();
+                store.bars.push_front({first - i * tf, next.open, next.high, next.low, next.close, false});
+                store.volume.push_front({first - i * tf, store.volume.front().value, true});
+            }
+            for (auto& [code, series] : store.ind) {
+                if (series.line.empty())
+                    continue;
+                for (int i = 1; i <= kPage; ++i)
+                    series.line.push_front({first - i * tf, series.line.front().value});
+                change.addCode(code, {first - kPage * tf, first - 1});
+            }
+            return change;
+        };
+        std::vector<double> apply;
+        std::vector<double> applyAndDraw;
+        for (int run = 0; run < 11; ++run) {
+            const market::StoreChange change = prependPage();
+            const double start = processCpuMs();
+            chart.controller->applyStoreChange(change, chart.fixture.future);
+            const double applied = processCpuMs();
+            chart.paint(1);
+            apply.push_back(applied - start);
+            applyAndDraw.push_back(processCpuMs() - start);
+        }
+        qInfo("%-58s median cpu %8.3f ms   with redraw %8.3f ms",
+              qPrintable(QStringLiteral("older page of 400 as a change, %1 bars").arg(bars)), median(apply),
+              median(applyAndDraw));
+        std::vector<double> whole;
+        for (int run = 0; run < 5; ++run) {
+            prependPage();
+            const double start = processCpuMs();
+            chart.controller->setStore(&store, chart.fixture.future);
+            whole.push_back(processCpuMs() - start);
+        }
+        qInfo("%-58s median cpu %8.3f ms",
+              qPrintable(QStringLiteral("older page of 400 as a whole store, %1 bars").arg(bars)), median(whole));
     }
 
     void formingUpdate()

@@ -308,6 +308,54 @@ private slots:
         QCOMPARE(model.timeScale().indexToX(69), newestX);
     }
 
+    void replacedTailKeepsTheAxisUnlessATimeLeavesIt_data()
+    {
+        // A line under five candles at 1000 … 1240 (60 s apart) and a placeholder line after them.
+        QTest::addColumn<QList<qint64>>("tail"); // the placeholder's new times, from 1300 on
+        QTest::addColumn<int>("points");         // on the axis afterwards
+        QTest::addColumn<bool>("rebuilt");       // the axis rebuilt as after a reset
+        QTest::newRow("same times") << QList<qint64>{1300, 1360} << 7 << false;
+        QTest::newRow("one more") << QList<qint64>{1300, 1360, 1420} << 8 << false;
+        QTest::newRow("one gone") << QList<qint64>{1300} << 6 << true;
+    }
+
+    void replacedTailKeepsTheAxisUnlessATimeLeavesIt()
+    {
+        QFETCH(QList<qint64>, tail);
+        QFETCH(int, points);
+        QFETCH(bool, rebuilt);
+        ChartModel model;
+        CandleSeries& candles = model.addCandleSeries();
+        candles.setData(risingCandles(5, 1000, 60));
+        LineSeries& future = model.addLineSeries();
+        future.setData({{1300, NAN}, {1360, NAN}});
+        QCOMPARE(model.timeScale().pointCount(), 7);
+        const int resets = model.seriesResets();
+
+        std::vector<LineRecord> records;
+        for (const qint64 time : tail)
+            records.push_back({time, NAN});
+        future.replaceFrom(1300, records);
+        QCOMPARE(model.seriesResets() - resets, rebuilt ? 1 : 0);
+        QCOMPARE(model.timeScale().pointCount(), points);
+    }
+
+    void barTakingOverAPlaceholderKeepsTheAxis()
+    {
+        ChartModel model;
+        CandleSeries& candles = model.addCandleSeries();
+        candles.setData(risingCandles(5, 1000, 60));
+        LineSeries& future = model.addLineSeries();
+        future.setData({{1300, NAN}, {1360, NAN}});
+        const int resets = model.seriesResets();
+        // The newest bar arrives where the first placeholder stood; the future moves on by one.
+        candles.update({1300, 1, 2, 0.5, 1.5, 0, 0, 0});
+        future.replaceFrom(std::numeric_limits<qint64>::min(), {{1360, NAN}, {1420, NAN}});
+        QCOMPARE(model.seriesResets(), resets);
+        QCOMPARE(model.timeScale().pointCount(), 8);
+        QCOMPARE(future.size(), 2);
+    }
+
     void unsortedDataIsSortedAndDeduplicated()
     {
         ChartModel model;

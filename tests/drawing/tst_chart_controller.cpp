@@ -311,9 +311,14 @@ private slots:
         // A new key adopts the page's view.
         f.controller->setView({wide, view::defaultView(market::TimeFrame::H1), QStringLiteral("b"), std::nullopt});
         QVERIFY(canvas.model().timeScale().rightOffset() != scrolled);
-        // Zoom to now reports with the now candle on screen.
+        // Zoom to now reports with the now candle on screen, and as the user's move (the loaders
+        // follow the new span); so does the time axis's reset.
+        const int movesBefore = f.userMoves;
         f.controller->zoomToNow();
         QVERIFY(f.views.back().second);
+        QCOMPARE(f.userMoves, movesBefore + 1);
+        f.controller->resetTimeAxis();
+        QCOMPARE(f.userMoves, movesBefore + 2);
     }
 
     void heatmapReportsItsScale()

@@ -165,6 +165,9 @@ void ChartController::setForming(const std::optional<market::FormingBar>& formin
 
 void ChartController::setSceneMarks(const SceneMarks& marks)
 {
+    // Given again on every data report; an unchanged set must not repaint every pane.
+    if (marks.closures == m_scene.closures && marks.replay == m_scene.replay && marks.edgeSec == m_scene.edgeSec)
+        return;
     m_scene.closures = marks.closures;
     m_scene.replay = marks.replay;
     m_scene.edgeSec = marks.edgeSec;

@@ -46,6 +46,8 @@ public:
     void setTimeFrame(qint64 tfSec);
     // The store stays the caller's; it is read again on every call (and on nothing else).
     void setStore(const market::ChartStore* store, std::vector<qint64> futureTimes);
+    // The same store after merges: only what `change` names is set again (a whole change sets all).
+    void applyStoreChange(const market::StoreChange& change, std::vector<qint64> futureTimes);
     void setForming(const std::optional<market::FormingBar>& forming);
     void setSceneMarks(const SceneMarks& marks);
     void setHeat(const HeatInputs& heat);
@@ -92,8 +94,12 @@ private:
     void configurePaneScales();
     void applyAll();
     void applyData();
+    // Returns whether the newest bars changed (else older ones went in front).
+    bool applyBarsChange(market::SecondsRange span);
+    void applyFutureTimes();
     void applyForming();
     void recomputeVisibility();
+    void recomputeBands();
     void applyGuides();
     void rebuildMarkers();
     void rebuildForwardLines();
@@ -117,6 +123,9 @@ private:
     void crosshairMoved(const canvas::CrosshairInfo& info);
     void crosshairLeft();
     void visibleRangeChanged(canvas::LogicalRange range);
+    std::optional<VisibleTimes> visibleTimesOf(canvas::LogicalRange range) const;
+    // A view change the user asked for through a button or a double click.
+    void reportUserMove();
     void clicked(const canvas::HitInfo& hit);
     void doubleClicked(const canvas::HitInfo& hit);
 

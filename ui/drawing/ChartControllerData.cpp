@@ -2,6 +2,7 @@
 // forward lines and emphasis.
 
 #include "ui/drawing/ChartController.h"
+#include "ui/drawing/SeriesSplice.h"
 #include "ui/indicators/ForwardLeads.h"
 
 #include <algorithm>
@@ -82,6 +83,105 @@ void ChartController::applyData()
     applyView();
 }
 
+void ChartController::applyStoreChange(const market::StoreChange& change, std::vector<qint64> futureTimes)
+{
+    m_futureTimes = std::move(futureTimes);
+    if (change.whole || !m_canvas || !m_store || m_candles->size() == 0) {
+        m_needHistoryReported = false;
+        applyData();
+        return;
+    }
+    if (change.empty())
+        return;
+    auto own = m_userMoves.ownChange();
+    bool newestChanged = false;
+    if (change.bars) {
+        m_needHistoryReported = false;
+        newestChanged = applyBarsChange(*change.bars);
+    }
+    if (newestChanged || change.future)
+        applyFutureTimes();
+    bool marksChanged = newestChanged; // a new bar may admit marks that waited for it
+    for (const auto& [code, span] : change.codes) {
+        const auto found = m_store->ind.find(code);
+        const market::IndicatorSeries* series = found == m_store->ind.end() ? nullptr : &found->second;
+        for (const auto& lines : m_indicators) {
+            if (lines->indicator().code == code)
+                lines->applyChange(series, span);
+        }
+        if (m_composition) {
+            marksChanged = marksChanged || std::any_of(m_composition->catalog.begin(), m_composition->catalog.end(),
+                                                       [&code](const indicators::ChartIndicator& item) {
+                                                           return item.code == code && (item.marks || item.triangles);
+                                                       });
+        }
+    }
+    applyForming();
+    if (!change.codes.empty())
+        recomputeBands();
+    if (marksChanged)
+        rebuildMarkers();
+    if (change.forward || !change.codes.empty())
+        rebuildForwardLines();
+    updateZoomButton();
+    applyView();
+    redrawPrimitives();
+}
+
+bool ChartController::applyBarsChange(market::SecondsRange span)
+{
+    const ChartTheme& theme = *m_theme;
+    const qint64 firstBefore = m_candles->timeAt(0);
+    spliceInto(*m_candles, m_store->bars, span, [&theme](const market::Bar& bar) { return candleRecord(bar, theme); });
+    spliceInto(*m_volume, m_store->volume, span, [&theme](const market::VolumePoint& point) {
+        return volumeRecord(point.time, point.value, point.up, theme);
+    });
+    // The scene's bar times follow the same splice.
+    const auto timeBefore = [](const market::Bar& bar, qint64 time) { return bar.time < time; };
+    std::vector<qint64> times;
+    std::vector<qint64> synthetic;
+    if (span.to < firstBefore) {
+        const auto end = std::lower_bound(m_store->bars.begin(), m_store->bars.end(), firstBefore, timeBefore);
+        for (auto bar = m_store->bars.begin(); bar != end; ++bar) {
+            times.push_back(bar->time);
+            if (bar->synthetic)
+                synthetic.push_back(bar->time);
+        }
+        m_scene.times.insert(m_scene.times.begin(), times.begin(), times.end());
+        m_scene.syntheticTimes.insert(m_scene.syntheticTimes.begin(), synthetic.begin(), synthetic.end());
+        return false;
+    }
+    m_scene.times.erase(std::lower_bound(m_scene.times.begin(), m_scene.times.end(), span.from), m_scene.times.end());
+    m_scene.syntheticTimes.erase(
+        std::lower_bound(m_scene.syntheticTimes.begin(), m_scene.syntheticTimes.end(), span.from),
+        m_scene.syntheticTimes.end());
+    for (auto bar = std::lower_bound(m_store->bars.begin(), m_store->bars.end(), span.from, timeBefore);
+         bar != m_store->bars.end(); ++bar) {
+        m_scene.times.push_back(bar->time);
+        if (bar->synthetic)
+            m_scene.syntheticTimes.push_back(bar->time);
+    }
+    return true;
+}
+
+void ChartController::applyFutureTimes()
+{
+    // The scene's times end with the future ones after the last bar; those are set again.
+    const qint64 lastBar = m_store->bars.empty() ? std::numeric_limits<qint64>::min() : m_store->bars.back().time;
+    m_scene.times.erase(std::upper_bound(m_scene.times.begin(), m_scene.times.end(), lastBar), m_scene.times.end());
+    std::vector<canvas::LineRecord> future;
+    for (const qint64 time : m_futureTimes) {
+        if (time <= lastBar)
+            continue;
+        future.push_back({time, std::numeric_limits<double>::quiet_NaN()});
+        m_scene.times.push_back(time);
+    }
+    // Replaced rather than set: the future's times that bars took over stay on the axis without
+    // rebuilding it.
+    m_futureSeries->replaceFrom(std::numeric_limits<qint64>::min(), std::move(future));
+    m_scene.nowSec = m_store->nowTime;
+}
+
 void ChartController::applyForming()
 {
     if (!m_canvas || !m_forming || m_candles->size() == 0)
@@ -103,24 +203,33 @@ void ChartController::recomputeVisibility()
     }
     for (auto& list : m_hoverLists)
         list.clear();
-    m_scene.bands.clear();
     for (const auto& lines : m_indicators) {
         const QString& code = lines->indicator().code;
         if (!m_visibility.visible.contains(code) || paneStripped(lines->pane()))
             continue;
         for (const canvas::SeriesId id : lines->hoverSeries(m_visibility.showFuture, m_visibility.fan))
             m_hoverLists[std::size_t(lines->pane())].emplace_back(id, code);
-        if (lines->isChannel() && lines->pane() == 0 && m_store) {
-            const auto found = m_store->ind.find(code);
-            if (found != m_store->ind.end() && !found->second.upper.empty() && !found->second.lower.empty())
-                m_scene.bands.push_back({code, lines->indicator().colour, &found->second.upper, &found->second.lower});
-        }
     }
+    recomputeBands();
     applyValueLabels();
     applyGuides();
     rebuildMarkers();
     rebuildForwardLines();
     redrawPrimitives();
+}
+
+void ChartController::recomputeBands()
+{
+    m_scene.bands.clear();
+    for (const auto& lines : m_indicators) {
+        const QString& code = lines->indicator().code;
+        if (!lines->isChannel() || lines->pane() != 0 || !m_store || !m_visibility.visible.contains(code) ||
+            paneStripped(lines->pane()))
+            continue;
+        const auto found = m_store->ind.find(code);
+        if (found != m_store->ind.end() && !found->second.upper.empty() && !found->second.lower.empty())
+            m_scene.bands.push_back({code, lines->indicator().colour, &found->second.upper, &found->second.lower});
+    }
 }
 
 void ChartController::applyValueLabels()

@@ -87,6 +87,7 @@ void ChartController::zoomToNow()
         view::applyView(*m_canvas, *next, nowIndex());
     }
     adoptUserView(*next, true);
+    reportUserMove(); // the user asked for this span: the loaders follow it
 }
 
 void ChartController::resetTimeAxis()
@@ -101,6 +102,7 @@ void ChartController::resetTimeAxis()
         view::applyView(*m_canvas, next, nowIndex());
     }
     adoptUserView(next, true);
+    reportUserMove(); // the user asked for this span: the loaders follow it
 }
 
 void ChartController::resetPriceAxis()
@@ -118,20 +120,35 @@ void ChartController::resetPriceAxis()
     adoptUserView(next, view::nowOnScreen(m_canvas->model().timeScale().visibleLogicalRange(), nowIndex()));
 }
 
-void ChartController::visibleRangeChanged(canvas::LogicalRange range)
+std::optional<VisibleTimes> ChartController::visibleTimesOf(canvas::LogicalRange range) const
 {
     if (!m_canvas || !m_candles || m_candles->size() == 0)
-        return;
+        return std::nullopt;
     const auto& times = m_canvas->model().timeScale().times();
     if (times.empty())
-        return;
+        return std::nullopt;
     auto timeAt = [&](double index) {
         const auto clamped = std::size_t(std::clamp<long>(std::lround(index), 0L, long(times.size() - 1)));
         return times[clamped];
     };
-    const VisibleTimes visible{timeAt(range.from), timeAt(range.to)};
+    return VisibleTimes{timeAt(range.from), timeAt(range.to)};
+}
+
+void ChartController::reportUserMove()
+{
+    if (!m_canvas || !m_callbacks.onUserMove)
+        return;
+    if (const auto visible = visibleTimesOf(m_canvas->model().timeScale().visibleLogicalRange()))
+        m_callbacks.onUserMove(*visible);
+}
+
+void ChartController::visibleRangeChanged(canvas::LogicalRange range)
+{
+    const std::optional<VisibleTimes> visible = visibleTimesOf(range);
+    if (!visible)
+        return;
     if (m_callbacks.onVisibleTimes)
-        m_callbacks.onVisibleTimes(visible);
+        m_callbacks.onVisibleTimes(*visible);
     // Asked once per store: the loader answers with a new store.
     if (view::needsHistory(range)) {
         if (!m_needHistoryReported && m_callbacks.onNeedHistory) {
@@ -144,7 +161,7 @@ void ChartController::visibleRangeChanged(canvas::LogicalRange range)
     if (const auto current = view::currentViewOf(*m_canvas, nowIndex()))
         adoptUserView(*current, view::nowOnScreen(range, nowIndex()));
     if (m_callbacks.onUserMove)
-        m_callbacks.onUserMove(visible);
+        m_callbacks.onUserMove(*visible);
 }
 
 void ChartController::updateExchangeRow()

@@ -1,9 +1,11 @@
 #include "ui/drawing/IndicatorLines.h"
 
 #include "ui/drawing/ChartTheme.h"
+#include "ui/drawing/SeriesSplice.h"
 #include "ui/indicators/DashRule.h"
 
 #include <array>
+#include <limits>
 
 namespace talvo::drawing {
 
@@ -13,6 +15,8 @@ constexpr double kChannelMiddleAlpha = 0.5;
 constexpr double kBandAlpha = 0.85;
 constexpr std::array<double, IndicatorLines::kFanSize> kFanAlphas{0.62, 0.44, 0.31, 0.21, 0.13};
 constexpr double kChannelFanShare = 0.8;
+// Older predictions stay thin whatever the indicator's own width, so the current one stands out.
+constexpr double kFanWidthPx = 1;
 
 std::vector<canvas::LineRecord> lineRecords(const market::Series& points)
 {
@@ -82,7 +86,7 @@ IndicatorLines::IndicatorLines(canvas::ChartModel& model, int pane, const indica
         }
         for (int i = 0; i < kFanSize; ++i) {
             const double alpha = kFanAlphas[std::size_t(i)] * (isChannel() ? kChannelFanShare : 1);
-            addLine(Role::Fan, i, colour, alpha, isChannel() ? 1 : width);
+            addLine(Role::Fan, i, colour, alpha, kFanWidthPx);
         }
     }
     setDash(indicator.dash);
@@ -111,6 +115,24 @@ void IndicatorLines::setData(const market::IndicatorSeries* data)
     for (const Line& line : m_lines) {
         const market::Series* points = data ? pointsOf(*data, line) : nullptr;
         series(line).setData(points ? lineRecords(*points) : std::vector<canvas::LineRecord>{});
+    }
+}
+
+void IndicatorLines::applyChange(const market::IndicatorSeries* data, market::SecondsRange span)
+{
+    for (const Line& line : m_lines) {
+        const market::Series* points = data ? pointsOf(*data, line) : nullptr;
+        const bool history = line.role == Role::Main || line.role == Role::Upper || line.role == Role::Lower;
+        if (history && points) {
+            spliceInto(series(line), *points, span, [](const market::SeriesPoint& point) {
+                return canvas::LineRecord{point.time, point.value};
+            });
+        } else {
+            // Predictions and fans are short: replaced whole, but without rebuilding the time axis
+            // for times the other series still hold.
+            series(line).replaceFrom(std::numeric_limits<qint64>::min(),
+                                     points ? lineRecords(*points) : std::vector<canvas::LineRecord>{});
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ui/drawing/Emphasis.h"
 #include "ui/drawing/canvas/ChartModel.h"
 #include "ui/indicators/ChartIndicator.h"
+#include "ui/market/ChartStore.h"
 #include "ui/market/MarketRecords.h"
 
 #include <vector>
@@ -37,6 +38,8 @@ public:
     bool isChannel() const { return m_indicator.nwe; }
 
     void setData(const market::IndicatorSeries* series);
+    // The points changed in `span` (predictions and fans are set again whole).
+    void applyChange(const market::IndicatorSeries* series, market::SecondsRange span);
     void setVisibility(bool drawn, bool showFuture, int fan);
     // The series the pointer can hover while drawn.
     std::vector<canvas::SeriesId> hoverSeries(bool showFuture, int fan) const;

@@ -27,6 +27,7 @@ struct CanvasStyle {
     int axisLabelPaddingYPx = 2;  // above and below the text of a price label
     int priceAxisTextRoomPx = 20; // the price axis is as wide as its widest text and this
     int timeLabelPaddingXPx = 8;  // left and right of the crosshair's time label
+    int valueTitlePaddingXPx = 4; // left and right of a value label's title, beside the axis
     int timeTickGapPx = 12;       // least room between two time tick labels
 
     static QFont defaultAxisFont()

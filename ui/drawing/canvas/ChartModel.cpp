@@ -224,6 +224,7 @@ void ChartModel::seriesReset(const Series&)
     // A reset may drop times as well as add them; the union is rebuilt once, when next needed,
     // so that setting many series in a row costs one rebuild.
     m_timesDirty = true;
+    ++m_seriesResets;
     invalidate(RedrawLevel::Full);
 }
 
@@ -235,6 +236,26 @@ void ChartModel::seriesTimesAdded(const Series& series, std::vector<TimeSec> sor
     }
     const int added = m_timeScale.mergeTimes(sortedTimes);
     invalidate(added > 0 ? RedrawLevel::Full : RedrawLevel::Light, series.pane());
+}
+
+void ChartModel::seriesTimesReplaced(const Series& series, std::vector<TimeSec> added,
+                                     const std::vector<TimeSec>& dropped)
+{
+    // A dropped time stays on the axis while another series holds it (the future's placeholder
+    // points give way to bars that way); otherwise the axis is rebuilt as after a reset.
+    const auto heldElsewhere = [&](TimeSec time) {
+        return std::any_of(m_series.begin(), m_series.end(), [&](const std::unique_ptr<Series>& other) {
+            if (other.get() == &series)
+                return false;
+            const int index = other->lowerBound(time);
+            return index < other->size() && other->timeAt(index) == time;
+        });
+    };
+    if (!std::all_of(dropped.begin(), dropped.end(), heldElsewhere)) {
+        seriesReset(series);
+        return;
+    }
+    seriesTimesAdded(series, std::move(added));
 }
 
 void ChartModel::seriesChanged(const Series& series)

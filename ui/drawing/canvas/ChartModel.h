@@ -69,6 +69,10 @@ public:
     // The scale a series is drawn on: its pane's, or its own overlay scale.
     const PriceScale& scaleOf(const Series& series) const;
 
+    // How often a series had all its data set again (each costs a rebuild of the time axis), so
+    // tests can see that small changes stay small.
+    int seriesResets() const { return m_seriesResets; }
+
     void invalidate(RedrawLevel level, int pane = -1);
     const Invalidation& pendingInvalidation() const { return m_pending; }
     Invalidation takeInvalidation();
@@ -76,6 +80,8 @@ public:
 private:
     void seriesReset(const Series& series) override;
     void seriesTimesAdded(const Series& series, std::vector<TimeSec> sortedTimes) override;
+    void seriesTimesReplaced(const Series& series, std::vector<TimeSec> added,
+                             const std::vector<TimeSec>& dropped) override;
     void seriesChanged(const Series& series) override;
 
     int validPane(int pane) const;
@@ -85,6 +91,7 @@ private:
 
     mutable TimeScale m_timeScale;
     mutable bool m_timesDirty = false;
+    int m_seriesResets = 0;
     std::vector<std::unique_ptr<Pane>> m_panes;
     std::vector<std::unique_ptr<Series>> m_series;
     SeriesId m_nextSeriesId = 1;

@@ -120,6 +120,7 @@ struct ValueLabel {
     double y = 0;
     QString text;
     QColor colour;
+    QString title; // the series' name, shown beside the label inside the plot
 };
 
 // The labels of price lines and last values, which take precedence over the tick labels.
@@ -132,13 +133,14 @@ std::vector<ValueLabel> valueLabels(const PaneLayerInput& in, const PaneGeometry
             continue;
         for (const auto& [id, line] : series->priceLines()) {
             if (line.axisLabelVisible && std::isfinite(g.yOfValue(line.price)))
-                labels.push_back({g.yOfValue(line.price), scale.format(line.price), line.colour});
+                labels.push_back({g.yOfValue(line.price), scale.format(line.price), line.colour, {}});
         }
         if (series->options().lastValueVisible && series->size() > 0) {
             const int last = series->size() - 1;
             const double value = series->valueAt(last);
             if (std::isfinite(value))
-                labels.push_back({g.yOfValue(value), scale.format(value), series->colourAt(last)});
+                labels.push_back(
+                    {g.yOfValue(value), scale.format(value), series->colourAt(last), series->options().title});
         }
     }
     return labels;
@@ -157,6 +159,23 @@ std::vector<ValueLabel> separatedLabels(std::vector<ValueLabel> labels, double h
         limit = labels[i].y - height;
     }
     return labels;
+}
+
+// A label's title in a box of the label's colour just left of the axis, so that several lines'
+// labels are told apart by more than their colour.
+void paintValueTitle(QPainter& painter, const CanvasStyle& style, const QRect& axis, double y, const QString& title,
+                     const QColor& background, const QColor& textColour)
+{
+    if (!std::isfinite(y))
+        return;
+    const QFontMetrics metrics(painter.font());
+    const double height = axisLabelHeight(metrics, style);
+    const double top = std::clamp(y - height / 2, double(axis.top()), axis.bottom() + 1 - height);
+    const double width = metrics.horizontalAdvance(title) + 2 * style.valueTitlePaddingXPx;
+    const QRectF box(axis.left() - width, top, width, height);
+    painter.fillRect(box, background);
+    painter.setPen(textColour);
+    painter.drawText(box, Qt::AlignCenter, title);
 }
 
 void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& g, const QRect& axis)
@@ -180,8 +199,12 @@ void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeome
         painter.drawText(priceTextRect(axis, in.style, y - metrics.height() / 2.0, metrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, scale.format(value));
     }
-    for (const ValueLabel& label : labels)
-        paintAxisLabel(painter, in.style, axis, label.y, label.text, label.colour, contrastingText(label.colour));
+    for (const ValueLabel& label : labels) {
+        const QColor text = contrastingText(label.colour);
+        paintAxisLabel(painter, in.style, axis, label.y, label.text, label.colour, text);
+        if (!label.title.isEmpty())
+            paintValueTitle(painter, in.style, axis, label.y, label.title, label.colour, text);
+    }
 }
 
 } // namespace

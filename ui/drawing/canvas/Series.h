@@ -21,6 +21,9 @@ public:
     virtual ~SeriesObserver() = default;
     virtual void seriesReset(const Series& series) = 0;
     virtual void seriesTimesAdded(const Series& series, std::vector<TimeSec> sortedTimes) = 0;
+    // Times added and times dropped (both sorted) by a replaced tail.
+    virtual void seriesTimesReplaced(const Series& series, std::vector<TimeSec> added,
+                                     const std::vector<TimeSec>& dropped) = 0;
     virtual void seriesChanged(const Series& series) = 0;
 };
 
@@ -86,6 +89,10 @@ protected:
 
     void notifyReset() { m_observer.seriesReset(*this); }
     void notifyTimesAdded(std::vector<TimeSec> times) { m_observer.seriesTimesAdded(*this, std::move(times)); }
+    void notifyTimesReplaced(std::vector<TimeSec> added, const std::vector<TimeSec>& dropped)
+    {
+        m_observer.seriesTimesReplaced(*this, std::move(added), dropped);
+    }
     void notifyChanged() { m_observer.seriesChanged(*this); }
     // Appending a newer record adds a time; replacing the newest only redraws.
     void notifyUpdate(UpdateResult result, TimeSec time);
@@ -130,6 +137,18 @@ public:
             times.push_back(record.time);
         notifyTimesAdded(std::move(times));
         return static_cast<int>(taken.size());
+    }
+
+    // Replaces the records at or after `from` (the newest window loaded again).
+    void replaceFrom(TimeSec from, std::vector<Record> records)
+    {
+        TailReplacement result = m_data.replaceFrom(from, std::move(records));
+        if (!result.dropped.empty())
+            notifyTimesReplaced(std::move(result.added), result.dropped);
+        else if (!result.added.empty())
+            notifyTimesAdded(std::move(result.added));
+        else
+            notifyChanged();
     }
 
     int size() const override { return m_data.size(); }

@@ -13,6 +13,12 @@ namespace talvo::canvas {
 
 enum class UpdateResult { Replaced, Appended, IgnoredOlder };
 
+// What replacing a series' newest records did to its times.
+struct TailReplacement {
+    std::vector<TimeSec> added;   // times it did not hold before, ascending
+    std::vector<TimeSec> dropped; // times it held and holds no more, ascending
+};
+
 template <class Record> class SeriesData final {
 public:
     const std::deque<Record>& records() const { return m_records; }
@@ -50,6 +56,33 @@ public:
             page.erase(std::lower_bound(page.begin(), page.end(), m_records.front().time, timeBefore), page.end());
         m_records.insert(m_records.begin(), page.begin(), page.end());
         return page;
+    }
+
+    // Replaces the records at or after `from` with `records` (those before `from` are ignored). Costs
+    // what the replaced tail and the new records hold.
+    TailReplacement replaceFrom(TimeSec from, std::vector<Record> records)
+    {
+        sortByTime(records);
+        records.erase(records.begin(), std::lower_bound(records.begin(), records.end(), from, timeBefore));
+        const auto tail = std::lower_bound(m_records.begin(), m_records.end(), from, timeBefore);
+        std::vector<TimeSec> oldTimes;
+        oldTimes.reserve(std::size_t(m_records.end() - tail));
+        for (auto it = tail; it != m_records.end(); ++it)
+            oldTimes.push_back(it->time);
+        m_records.erase(tail, m_records.end());
+        TailReplacement result;
+        auto old = oldTimes.cbegin();
+        for (const Record& record : records) {
+            for (; old != oldTimes.cend() && *old < record.time; ++old)
+                result.dropped.push_back(*old);
+            if (old != oldTimes.cend() && *old == record.time)
+                ++old;
+            else
+                result.added.push_back(record.time);
+            m_records.push_back(record);
+        }
+        result.dropped.insert(result.dropped.end(), old, oldTimes.cend());
+        return result;
     }
 
     int lowerBound(TimeSec time) const
