@@ -54,6 +54,51 @@ market::ChartStore storeWithBars(int count, qint64 tfSec)
     return store;
 }
 
+// A store of bars with DEMA-1a's line at every bar.
+market::ChartStore storeWithLine(int count, qint64 tfSec)
+{
+    market::ChartStore store = storeWithBars(count, tfSec);
+    market::IndicatorSeries& dema = store.ind[QStringLiteral("DEMA-1a")];
+    dema.code = QStringLiteral("DEMA-1a");
+    for (const market::Bar& bar : store.bars)
+        dema.line.push_back({bar.time, 100 + double(bar.time % 7)});
+    store.nowTime = store.bars.back().time;
+    return store;
+}
+
+const canvas::Series* candlesOf(chart::ChartDriver& driver)
+{
+    return driver.controller().canvas()->model().seriesOfPane(0).front();
+}
+
+const canvas::Series* lineOf(chart::ChartDriver& driver, const QString& code)
+{
+    const canvas::ChartModel& model = driver.controller().canvas()->model();
+    for (int pane = 0; pane < model.paneCount(); ++pane)
+        for (const canvas::Series* series : model.seriesOfPane(pane))
+            if (driver.controller().codeOfSeries(series->id()) == code)
+                return series;
+    return nullptr;
+}
+
+// The chart's series hold exactly what the store holds.
+void checkSeriesMatch(chart::ChartDriver& driver, const market::ChartStore& store)
+{
+    const canvas::Series* candles = candlesOf(driver);
+    QCOMPARE(candles->size(), int(store.bars.size()));
+    for (int i = 0; i < candles->size(); ++i) {
+        QCOMPARE(candles->timeAt(i), store.bars[std::size_t(i)].time);
+        QCOMPARE(candles->valueAt(i), store.bars[std::size_t(i)].close);
+    }
+    const canvas::Series* line = lineOf(driver, QStringLiteral("DEMA-1a"));
+    const market::Series& points = store.ind.at(QStringLiteral("DEMA-1a")).line;
+    QCOMPARE(line->size(), int(points.size()));
+    for (int i = 0; i < line->size(); ++i) {
+        QCOMPARE(line->timeAt(i), points[std::size_t(i)].time);
+        QCOMPARE(line->valueAt(i), points[std::size_t(i)].value);
+    }
+}
+
 struct Fixture {
     core::ManualTimers timers; // outlives the chart in the host
     QWidget host;
@@ -182,6 +227,72 @@ private slots:
         QCOMPARE(f.driver.controller().scene().times.size() > store.bars.size(), true); // bars and the future
         f.driver.setStore(nullptr);
         QVERIFY(f.driver.controller().scene().times.empty());
+    }
+
+    void storeChangesReachTheCanvasAtTheirOwnCost_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("setWhole");
+        QTest::newRow("live poll") << QStringLiteral("poll") << false;
+        QTest::newRow("newest bar appended") << QStringLiteral("newest") << false;
+        QTest::newRow("older page") << QStringLiteral("page") << false;
+        QTest::newRow("indicator window again") << QStringLiteral("line") << false;
+        QTest::newRow("a new store") << QStringLiteral("whole") << true;
+    }
+
+    void storeChangesReachTheCanvasAtTheirOwnCost()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, setWhole);
+        constexpr qint64 tf = 900;
+        Fixture f;
+        market::ChartStore store = storeWithLine(1000, tf);
+        f.driver.setStore(&store);
+        const int resetsBefore = f.driver.controller().canvas()->model().seriesResets();
+
+        market::StoreChange what;
+        const qint64 first = store.bars.front().time;
+        const qint64 last = store.bars.back().time;
+        if (change == QLatin1String("poll")) {
+            canvas::ChartModel& model = f.driver.controller().canvas()->model();
+            model.takeInvalidation();
+            f.driver.setStore(&store, what); // nothing merged: the forming bar only
+            f.driver.setSceneMarks({});
+            f.driver.setForming(market::FormingBar{{last, 100, 105, 99, 104, false}, 12});
+            store.bars.back() = {last, 100, 105, 99, 104, false}; // what the chart must now show
+            // Only the price pane is repainted, and lightly.
+            const canvas::Invalidation repaint = model.takeInvalidation();
+            QCOMPARE(repaint.level(), canvas::RedrawLevel::Light);
+            QCOMPARE(repaint.panes(), std::set<int>{0});
+        } else if (change == QLatin1String("newest")) {
+            store.bars.push_back({last + tf, 100, 102, 98, 101, false});
+            store.volume.push_back({last + tf, 5, true});
+            store.ind[QStringLiteral("DEMA-1a")].line.push_back({last + tf, 99});
+            what.addBars({last + tf, last + tf});
+            what.addCode(QStringLiteral("DEMA-1a"), {last + tf, last + tf});
+            f.driver.setStore(&store, what);
+        } else if (change == QLatin1String("page")) {
+            market::Series& line = store.ind[QStringLiteral("DEMA-1a")].line;
+            for (int i = 1; i <= 400; ++i) {
+                store.bars.push_front({first - i * tf, 90, 91, 89, 90.5, false});
+                store.volume.push_front({first - i * tf, 3, false});
+                line.push_front({first - i * tf, 90});
+            }
+            what.addBars({first - 400 * tf, first - 1});
+            what.addCode(QStringLiteral("DEMA-1a"), {first - 400 * tf, first - 1});
+            f.driver.setStore(&store, what);
+        } else if (change == QLatin1String("line")) {
+            market::Series& line = store.ind[QStringLiteral("DEMA-1a")].line;
+            for (std::size_t i = line.size() - 400; i < line.size(); ++i)
+                line[i].value += 1;
+            what.addCode(QStringLiteral("DEMA-1a"), {line[line.size() - 400].time, last});
+            f.driver.setStore(&store, what);
+        } else {
+            f.driver.setStore(&store, chart::ChartDriver::wholeChange());
+        }
+        checkSeriesMatch(f.driver, store);
+        const int resets = f.driver.controller().canvas()->model().seriesResets() - resetsBefore;
+        QCOMPARE(resets > 0, setWhole);
     }
 
     void futureTimes_data()

@@ -4,6 +4,7 @@
 
 int runChartDriverTests(int argc, char** argv);
 int runClosuresTests(int argc, char** argv);
+int runFocusTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     int failures = 0;
     failures += runChartDriverTests(argc, argv);
     failures += runClosuresTests(argc, argv);
+    failures += runFocusTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The chart's closures: one calendar request per instrument and first day, the one before aborted,
-// and a failure leaving the chart without closures.
+// a failure leaving the chart without closures, and a request refused by a rate-limit pause asked
+// again when the pause ends.
 
 #include "tests/support/ScriptedTransport.h"
 #include "ui/chart/ChartClosures.h"
@@ -80,6 +81,23 @@ private slots:
         p.transport.answer(500, R"({"error":{"code":"internal","message":"boom"}})");
         QVERIFY(p.closures.closures().empty());
         QCOMPARE(p.changes, 2);
+    }
+
+    void askedAgainWhenARateLimitPauseEnds()
+    {
+        Pipeline p;
+        p.closures.follow(QStringLiteral("NYSE:IBM"), kMondaySec);
+        p.transport.answer(429, R"({"error":{"code":"rate_limited","message":"slow down"}})", {{"Retry-After", "3"}});
+        QCOMPARE(p.changes, 0); // held, not failed
+        QVERIFY(p.gate.blocked());
+        p.timers.advance(2000);
+        QCOMPARE(p.transport.sentCount(), 1);
+        p.timers.advance(1500);
+        QCOMPARE(p.transport.sentCount(), 2);
+        QVERIFY(p.transport.pathOf(1).startsWith(QStringLiteral("/instruments/NYSE:IBM/calendar?")));
+        p.transport.answerJson(weekend());
+        QCOMPARE(p.changes, 1);
+        QCOMPARE(p.closures.closures().size(), std::size_t(1));
     }
 };
 

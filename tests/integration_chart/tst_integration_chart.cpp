@@ -36,6 +36,7 @@
 #include "ui/net/RateLimitGate.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/widgets/ThemeManager.h"
+#include "ui/widgets/Toasts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -300,6 +301,36 @@ private slots:
         emit legend.visibilityRequested({code}, false);
         QVERIFY(!driver.visibleCodes().contains(code));
         QVERIFY(!client.loadedCodes().contains(code));
+
+        // Another oscillator layout makes other panes: the pins and the forced fit go.
+        QVERIFY(!driver.paneAsk().pinned.isEmpty());
+        indicators::ChartSettings other = driver.settings();
+        other.oscLayout = indicators::OscLayout::Combined;
+        emit workspace.panel()->settingsChanged(other);
+        QCOMPARE(driver.settings().oscLayout, indicators::OscLayout::Combined);
+        QVERIFY(driver.paneAsk().pinned.isEmpty());
+        QVERIFY(!driver.paneAsk().force);
+        QCOMPARE(legend.state().ask, driver.paneAsk());
+    }
+
+    void panelRowKeepsTheFocusForTheGrace()
+    {
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        chart::ChartDriver& driver = workspace.driver();
+        QString code;
+        for (const indicators::ChartIndicator& item : driver.indicators()) {
+            if (!item.signalOnly && driver.visibleCodes().contains(item.code))
+                code = item.code;
+        }
+        QVERIFY(!code.isEmpty());
+        emit workspace.panel()->codePointed(code);
+        QCOMPARE(driver.controller().scene().focus, std::optional(code));
+        emit workspace.panel()->codeLeft(code);
+        client.timers.advance(170);
+        QCOMPARE(driver.controller().scene().focus, std::optional(code)); // still within the grace
+        client.timers.advance(20);
+        QVERIFY(!driver.controller().scene().focus.has_value());
     }
 
     void magnifierFromThePanel()
@@ -378,6 +409,33 @@ private slots:
         QCOMPARE(*range->range(), before);
         client.timers.advance(100);
         QVERIFY(range->range()->to < before.to);
+    }
+
+    void failedSettingsResetIsTold_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("reset to defaults") << QStringLiteral("reset");
+        QTest::newRow("separate settings on") << QStringLiteral("separate");
+    }
+
+    void failedSettingsResetIsTold()
+    {
+        QFETCH(QString, operation);
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        QVERIFY(m_service.injectFault(QJsonObject{{"path", "/me/chart-settings"},
+                                                  {"status", 500},
+                                                  {"count", 5},
+                                                  {"error", QJsonObject{{"code", "internal"}, {"message", "boom"}}}}));
+        widgets::Toasts& toasts = client.frame->services().toasts;
+        const int before = toasts.count();
+        if (operation == QLatin1String("reset"))
+            emit workspace.panel()->resetSettingsRequested();
+        else
+            emit workspace.panel()->separateRequested(true);
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.count() > before, 15000);
+        QVERIFY(m_service.clearFaults()); // the unused ones must not reach the next test
+        QVERIFY2(!toasts.texts().constLast().isEmpty(), qPrintable(toasts.texts().join(u'|')));
     }
 
     void catalogAgainAfterTheRateLimitPause()
@@ -464,14 +522,30 @@ private slots:
         QCOMPARE(store.get(market::TimeFrame::M15).boldLines, edited.boldLines);
     }
 
-    void lastChoiceWithoutAnAddress()
+    void instrumentFromTheAddressOrTheLastChoice_data()
     {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected"); // empty: the list's first
+        QTest::newRow("no address: the last choice") << QStringLiteral("/chart") << QStringLiteral("BINANCE:SOLUSDT");
+        QTest::newRow("known address") << QStringLiteral("/chart?i=BINANCE%3AETHUSDT")
+                                       << QStringLiteral("BINANCE:ETHUSDT");
+        QTest::newRow("unknown address: the first of the list") << QStringLiteral("/chart?i=NOPE:XYZ") << QString();
+    }
+
+    void instrumentFromTheAddressOrTheLastChoice()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
         Client client;
         client.store.setJson(chart::kStoredInstrumentKey, QStringLiteral("BINANCE:SOLUSDT"));
         client.store.setJson(chart::kStoredTimeFrameKey, QStringLiteral("bogus"));
-        client.start(m_service.baseUrl(), QStringLiteral("/chart?i=NOPE:XYZ"));
+        client.start(m_service.baseUrl(), address);
         QTRY_VERIFY_WITH_TIMEOUT(client.page() != nullptr && client.page()->instrument().has_value(), 15000);
-        QCOMPARE(client.page()->instrument().value_or(QString()), QStringLiteral("BINANCE:SOLUSDT"));
+        if (expected.isEmpty()) {
+            expected = client.page()->instruments().front().canonical;
+            QVERIFY(expected != QStringLiteral("BINANCE:SOLUSDT")); // else the row proves nothing
+        }
+        QCOMPARE(client.page()->instrument().value_or(QString()), expected);
         QCOMPARE(client.page()->timeFrame(), market::TimeFrame::M15);
     }
 };

@@ -39,7 +39,9 @@ void ChartClosures::follow(const QString& canonical, qint64 firstBarSec)
         m_request->abort();
     m_request.emplace();
     const int generation = ++m_generation;
+    // A rate-limit pause holds the request; it goes again by itself when the pause ends.
     market::fetchCalendar(m_client, canonical, dayStartMs, m_timers.nowMs() + kAheadMs, m_request->signal(),
+                          net::PauseWait{},
                           [this, generation](const market::MarketResult<std::vector<market::Closure>>& result) {
                               if (generation != m_generation)
                                   return;

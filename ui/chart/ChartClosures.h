@@ -1,7 +1,8 @@
 #pragma once
 // The market closures of the open instrument for the chart: asked from 00:00 UTC of the first
 // bar's day until a week from now, again when the instrument or that day changes (the request
-// before is aborted). A failed request leaves the chart without closures.
+// before is aborted). A request refused by a rate-limit pause waits for its end and goes again; a
+// failed request leaves the chart without closures.
 
 #include "ui/market/MarketRecords.h"
 #include "ui/net/AbortSignal.h"

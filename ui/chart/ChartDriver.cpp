@@ -84,10 +84,16 @@ void ChartDriver::languageChanged()
     recompose();
 }
 
-void ChartDriver::setStore(const market::ChartStore* store)
+void ChartDriver::setStore(const market::ChartStore* store, const market::StoreChange& change)
 {
+    const bool sameStore = store && store == m_store;
     m_store = store;
-    applyStore();
+    if (!sameStore || change.whole) {
+        applyStore();
+        return;
+    }
+    if (!change.empty())
+        m_controller->applyStoreChange(change, futureTimesOf(*m_store, m_settings.showFuture, m_tf));
 }
 
 void ChartDriver::setForming(const std::optional<market::FormingBar>& forming)

@@ -46,8 +46,15 @@ public:
     void setForwardAccess(const indicators::ForwardAccess& access);
     // Pane labels are texts of the current language.
     void languageChanged();
-    // The store stays the caller's; call again after every change of it.
-    void setStore(const market::ChartStore* store);
+    // The store stays the caller's; call again after every change of it, with what changed (another
+    // store than the last one is always set whole).
+    void setStore(const market::ChartStore* store, const market::StoreChange& change = wholeChange());
+    static market::StoreChange wholeChange()
+    {
+        market::StoreChange change;
+        change.whole = true;
+        return change;
+    }
     void setForming(const std::optional<market::FormingBar>& forming);
     void setSceneMarks(const drawing::SceneMarks& marks);
     void setFocus(const std::optional<QString>& code);

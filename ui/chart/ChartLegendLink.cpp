@@ -23,6 +23,12 @@ void ChartLegendLink::setFocusedCode(const std::optional<QString>& code)
         m_legend->setFocusedCode(code);
 }
 
+void ChartLegendLink::setForwardFocus(const std::optional<legend::ForwardFocus>& focus)
+{
+    if (m_legend)
+        m_legend->setForwardFocus(focus);
+}
+
 void ChartLegendLink::layout(const std::vector<drawing::PaneBox>& boxes, int relieved)
 {
     if (m_legend)

@@ -31,6 +31,7 @@ public:
     void setStore(const market::ChartStore* store, const std::optional<market::FormingBar>& forming);
     void setTimeZone(const QString& ianaName);
     void setFocusedCode(const std::optional<QString>& code);
+    void setForwardFocus(const std::optional<legend::ForwardFocus>& focus);
 
     void hover(const std::optional<drawing::HoverPoint>& point);
     void layout(const std::vector<drawing::PaneBox>& boxes, int relieved);

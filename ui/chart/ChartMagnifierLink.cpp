@@ -49,8 +49,11 @@ void ChartMagnifierLink::follow(const ChartDriver& driver, const QString& timeZo
         if (m_code && item.code == *m_code)
             indicator = item;
     }
-    // A code that left the catalog closes the drawer.
-    if (m_code && !indicator && !driver.indicators().isEmpty()) {
+    // The drawer shows a forecast item only, and only while the plan has forward lines; before the
+    // catalog arrived nothing is known yet.
+    const bool stillShown =
+        indicator && indicators::isForecastItem(*indicator, driver.visibleCodes()) && driver.forwardAccess().lines;
+    if (m_code && !stillShown && !driver.indicators().isEmpty()) {
         close();
         return;
     }

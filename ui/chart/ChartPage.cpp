@@ -194,8 +194,10 @@ void ChartPage::applyLocation(const frame::Location& location)
         return std::any_of(m_instruments.cbegin(), m_instruments.cend(),
                            [&canonical](const market::Instrument& i) { return i.canonical == canonical; });
     };
+    // The address wins over the stored choice even when it names nothing known: a link to an
+    // unknown instrument opens the list's first, not whatever was open last.
     QString canonical = location.queryValue(QStringLiteral("i"));
-    if (!known(canonical))
+    if (canonical.isEmpty())
         canonical = m_services.store.json(kStoredInstrumentKey).toString();
     if (!known(canonical))
         canonical = m_instruments.front().canonical;

@@ -52,6 +52,8 @@ public:
     // None until the chart is built.
     canvas::ChartCanvas* canvas() const;
     std::optional<QString> instrument() const { return m_instrument; }
+    // The service's list, empty until it arrived.
+    const std::vector<market::Instrument>& instruments() const { return m_instruments; }
     market::TimeFrame timeFrame() const { return m_tf; }
 
     top::ChartTopBar* topBar() const { return m_topBar; }

@@ -2,6 +2,7 @@
 
 #include "ui/chart/ChartClosures.h"
 #include "ui/chart/ChartDriver.h"
+#include "ui/chart/ChartFocus.h"
 #include "ui/chart/ChartHeatLink.h"
 #include "ui/chart/ChartLegendLink.h"
 #include "ui/chart/ChartMagnifierLink.h"
@@ -13,6 +14,7 @@
 #include "ui/chart/panel/ForwardErrorRange.h"
 #include "ui/chart/panel/IndicatorPanel.h"
 #include "ui/chart/panel/PanelValues.h"
+#include "ui/drawing/view/ExchangeTimeRow.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
 #include "ui/i18n/Localisation.h"
@@ -22,11 +24,13 @@
 #include "ui/indicators/UserStores.h"
 #include "ui/market/ChartDataFeed.h"
 #include "ui/market/MarketApi.h"
+#include "ui/net/ErrorText.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/PageState.h"
 #include "ui/widgets/ThemeManager.h"
+#include "ui/widgets/Toasts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -64,6 +68,10 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     , m_panel(new panel::IndicatorPanel(*m_prefs, this))
     , m_errorRange(new panel::ForwardErrorRange(services.timers, this))
     , m_localSettings(std::make_unique<indicators::ChartSettings>())
+    , m_panelGrace(std::make_unique<drawing::HoverGrace>(services.timers, [this](const std::optional<QString>& code) {
+        m_panelCode = code;
+        resolveFocus();
+    }))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +93,9 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     m_state->setContent(m_chartHost);
 
     m_viewKeeper = std::make_unique<ChartViewKeeper>(services.store, services.timers);
-    m_closures = std::make_unique<ChartClosures>(services.client, services.timers, [this] { showFeed(); });
+    // Closures change the chart's marks only.
+    m_closures =
+        std::make_unique<ChartClosures>(services.client, services.timers, [this] { showFeed(market::StoreChange{}); });
     drawing::ChartCallbacks callbacks;
     callbacks.onView = [this](const view::ChartView& view, bool nowOnScreen) {
         m_viewKeeper->viewChanged(m_tf, view, nowOnScreen);
@@ -112,6 +122,9 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
             m_heat->drawn(scale);
     };
     callbacks.onHover = [this](const std::optional<drawing::HoverPoint>& point) {
+        m_hoverSec = point ? std::optional<qint64>(point->timeSec) : std::nullopt;
+        if (m_focus.forwardLead)
+            showForwardFocus(); // its error is read at the hovered time
         if (m_legend)
             m_legend->hover(point);
     };
@@ -154,10 +167,10 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     connect(m_errorRange, &panel::ForwardErrorRange::rangeChanged, this, &ChartWorkspace::measureForwardErrors);
     connect(&m_legend->legend(), &legend::ChartLegend::paneAskRequested, this, &ChartWorkspace::askPanes);
     connect(&m_legend->legend(), &legend::ChartLegend::visibilityRequested, this, &ChartWorkspace::showVisibility);
-    // A legend item pointed at counts like a panel row for the focus.
+    // A legend item pointed at counts like a panel row for the focus (the legend keeps its own grace).
     connect(&m_legend->legend(), &legend::ChartLegend::pointedCodeChanged, this,
             [this](const std::optional<QString>& code) {
-                m_pointedCode = code;
+                m_legendCode = code;
                 resolveFocus();
             });
     connect(&services.theme, &widgets::ThemeManager::themeChanged, this, [this](widgets::ThemeName theme) {
@@ -166,17 +179,18 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
         followLegend();
     });
     i18n::subscribe(this, [this](const QString&) { m_driver->languageChanged(); });
-    connect(m_driver, &ChartDriver::loadWantsChanged, this, &ChartWorkspace::updateLoader);
+    connect(m_driver, &ChartDriver::loadWantsChanged, this, [this] {
+        updateLoader();
+        resolveFocus(); // a forward line stays focused only while its lead is wanted
+    });
 
     connect(m_panel, &panel::IndicatorPanel::settingsChanged, this, &ChartWorkspace::editSettings);
-    connect(m_panel, &panel::IndicatorPanel::codePointed, this, [this](const QString& code) {
-        m_pointedCode = code;
-        resolveFocus();
-    });
+    // A row left keeps the focus for the grace, so that moving to the next row does not flicker.
+    connect(m_panel, &panel::IndicatorPanel::codePointed, this,
+            [this](const QString& code) { m_panelGrace->set(code); });
     connect(m_panel, &panel::IndicatorPanel::codeLeft, this, [this](const QString& code) {
-        if (m_pointedCode == code)
-            m_pointedCode.reset();
-        resolveFocus();
+        if (m_panelGrace->key() == code)
+            m_panelGrace->set(std::nullopt);
     });
     connect(m_panel, &panel::IndicatorPanel::separateRequested, this, &ChartWorkspace::separate);
     connect(m_panel, &panel::IndicatorPanel::backToGeneralRequested, this, [this] { separate(false); });
@@ -200,9 +214,11 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
         if (indicators::ChartSettingsStore* settings = m_stores.chartSettings())
             settings->sendNow();
     };
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [sendSettingsNow](Qt::ApplicationState state) {
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this, sendSettingsNow](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             sendSettingsNow();
+        else
+            rereadColours(); // changed on another device or page meanwhile
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, sendSettingsNow);
     connect(&m_stores, &indicators::UserStores::storesChanged, this, &ChartWorkspace::followStores);
@@ -241,7 +257,7 @@ void ChartWorkspace::setReplay(std::optional<qint64> atMs)
     m_status->tracker().setReplaying(atMs.has_value());
     updateLoader();
     if (m_feed)
-        showFeed();
+        showFeed(ChartDriver::wholeChange());
 }
 
 const market::ChartStore* ChartWorkspace::store() const
@@ -304,17 +320,13 @@ void ChartWorkspace::followStores()
         }));
         settings->load();
     }
-    if (indicators::ColourStore* colours = m_stores.colours()) {
+    if (indicators::ColourStore* colours = m_stores.colours())
         m_storeConnections.append(
             connect(colours, &indicators::ColourStore::changed, this, &ChartWorkspace::refreshColours));
-        if (!colours->loaded())
-            colours->load();
-    }
-    if (indicators::ThemeColoursStore* themeColours = m_stores.themeColours()) {
+    if (indicators::ThemeColoursStore* themeColours = m_stores.themeColours())
         m_storeConnections.append(
             connect(themeColours, &indicators::ThemeColoursStore::changed, this, &ChartWorkspace::refreshColours));
-        themeColours->reread();
-    }
+    rereadColours();
     refreshColours();
     refreshSettings();
     refreshPanelContext();
@@ -335,6 +347,9 @@ void ChartWorkspace::refreshSettings()
         store ? store->get(m_tf, m_instrument ? m_instrument->canonical : QString()) : *m_localSettings;
     const bool loadChanged =
         settings.showFuture != m_driver->settings().showFuture || settings.fan != m_driver->settings().fan;
+    // Pins and the forced fit name panes of the layout they were made in.
+    if (settings.oscLayout != m_driver->settings().oscLayout)
+        m_driver->setPaneRequests({}, false);
     m_driver->setSettings(settings);
     m_panel->setSettings(settings);
     m_panel->setIndicators(m_driver->indicators());
@@ -343,6 +358,15 @@ void ChartWorkspace::refreshSettings()
     followHeat();
     if (loadChanged)
         updateLoader();
+    resolveFocus();
+}
+
+void ChartWorkspace::rereadColours()
+{
+    if (indicators::ColourStore* colours = m_stores.colours())
+        colours->load();
+    if (indicators::ThemeColoursStore* themeColours = m_stores.themeColours())
+        themeColours->reread();
 }
 
 void ChartWorkspace::refreshColours()
@@ -382,7 +406,11 @@ void ChartWorkspace::refreshPanelContext()
         context.heatEmpty = m_heat->state().empty;
     }
     context.ownView = m_viewKeeper->hasOwnView(m_tf);
+    const bool accessChanged = context.forward.lines != m_driver->forwardAccess().lines ||
+                               context.forward.analysis != m_driver->forwardAccess().analysis;
     m_driver->setForwardAccess(context.forward);
+    if (accessChanged)
+        followMagnifier(); // a plan without forward lines closes it
     m_panel->setContext(context);
     panel::SettingsState settingsState;
     settingsState.instrumentHasOwn = !settingsRowInstrument().isEmpty();
@@ -409,26 +437,49 @@ void ChartWorkspace::separate(bool on)
     indicators::ChartSettingsStore* store = m_stores.chartSettings();
     if (!store || !m_instrument)
         return;
-    if (on)
+    if (on) {
+        // The copy is saved at once, so that a refusal is told while the user still looks at it.
         store->separate(m_tf, m_instrument->canonical);
-    else
-        store->reset(m_tf, m_instrument->canonical);
+        store->flush(toastOnFailure());
+    } else {
+        store->reset(m_tf, m_instrument->canonical, toastOnFailure());
+    }
 }
 
 void ChartWorkspace::resetSettings()
 {
     if (indicators::ChartSettingsStore* store = m_stores.chartSettings())
-        store->reset(m_tf, settingsRowInstrument());
+        store->reset(m_tf, settingsRowInstrument(), toastOnFailure());
+}
+
+indicators::ChartSettingsStore::Done ChartWorkspace::toastOnFailure()
+{
+    return [toasts = QPointer<widgets::Toasts>(&m_services.toasts)](const std::optional<net::RequestError>& error) {
+        if (error && toasts)
+            toasts->show(net::errorText(*error), widgets::ToastKind::Error);
+    };
 }
 
 void ChartWorkspace::resolveFocus()
 {
-    // A row pointed at in the panel wins over the line under the pointer on the chart.
-    const std::optional<QString> focus = m_pointedCode ? m_pointedCode : m_lineUnderPointer;
-    m_driver->setFocus(focus);
-    m_panel->setFocusedCode(focus);
+    const FocusPointers pointers{m_legendCode ? m_legendCode : m_panelCode, m_lineUnderPointer};
+    const ResolvedFocus focus = chart::resolveFocus(m_driver->settings().focus, pointers, m_driver->indicators(),
+                                                    m_driver->visibleCodes(), m_driver->forwardWants());
+    if (focus == m_focus)
+        return;
+    m_focus = focus;
+    m_driver->setFocus(focus.code);
+    m_driver->controller().setForwardFocus(focus.forwardKey());
+    m_panel->setFocusedCode(focus.code);
     if (m_legend)
-        m_legend->setFocusedCode(focus);
+        m_legend->setFocusedCode(focus.code);
+    showForwardFocus();
+}
+
+void ChartWorkspace::showForwardFocus()
+{
+    if (m_legend)
+        m_legend->setForwardFocus(legendForwardFocus(m_focus, store(), m_driver->forwardWants(), m_hoverSec));
 }
 
 void ChartWorkspace::followLegend()
@@ -532,19 +583,21 @@ void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFram
     if (same)
         return;
     m_driver->setPriceDecimals(instrument.priceDecimals);
-    // The exchange row only for a zone this system knows; the service's text is not trusted further.
-    const bool knownZone = instrument.displayTz && QTimeZone(instrument.displayTz->toUtf8()).isValid();
-    m_driver->controller().setExchangeZone(knownZone ? instrument.displayTz : std::nullopt);
-    m_status->tracker().setZones(m_userZone, knownZone ? *instrument.displayTz : QString());
+    // The exchange row only for a zone this system knows and that is not the user's own.
+    const std::optional<QString> exchangeZone =
+        instrument.displayTz ? view::exchangeZoneToShow(*instrument.displayTz, m_userZone) : std::nullopt;
+    m_driver->controller().setExchangeZone(exchangeZone);
+    m_status->tracker().setZones(m_userZone, exchangeZone.value_or(QString()));
     m_driver->setTimeFrame(tf);
     m_panel->setTimeFrame(tf);
     followLegend();
     refreshSettings();
     refreshPanelContext();
     if (!m_feed)
-        m_feed = std::make_unique<market::ChartDataFeed>(m_services.client, [this] { showFeed(); });
+        m_feed = std::make_unique<market::ChartDataFeed>(
+            m_services.client, [this](const market::StoreChange& change) { showFeed(change); });
     updateLoader();
-    showFeed();
+    showFeed(ChartDriver::wholeChange());
 }
 
 void ChartWorkspace::updateLoader()
@@ -564,13 +617,13 @@ void ChartWorkspace::updateLoader()
     m_feed->set(args);
 }
 
-void ChartWorkspace::showFeed()
+void ChartWorkspace::showFeed(const market::StoreChange& change)
 {
-    showStore();
+    showStore(change);
     emit dataChanged();
 }
 
-void ChartWorkspace::showStore()
+void ChartWorkspace::showStore(const market::StoreChange& change)
 {
     const market::ChartStore* store = m_feed->store();
     const market::LoaderState& state = m_feed->state();
@@ -578,10 +631,12 @@ void ChartWorkspace::showStore()
     if (m_legend)
         m_legend->setStore(store, store ? m_feed->formingBar() : std::nullopt);
     feedMagnifier();
-    m_driver->setStore(store);
+    m_driver->setStore(store, change);
     m_driver->setForming(store ? m_feed->formingBar() : std::nullopt);
     followHeat();
-    measureForwardErrors();
+    // A live poll changes the forming bar only; the errors follow merged lines and the range.
+    if (change.whole || change.forward || !change.codes.empty())
+        measureForwardErrors();
     m_status->tracker().setLoader(state, store);
     m_status->chip()->raise(); // over a chart that was just rebuilt
     if (store && !store->bars.empty() && m_instrument)
@@ -604,6 +659,7 @@ void ChartWorkspace::showStore()
         return;
     }
     m_state->showContent();
+    showForwardFocus();
     const QHash<QString, double> lastValues = panel::lastValues(*store);
     if (lastValues != m_panel->model().lastValues)
         m_panel->setLastValues(lastValues);

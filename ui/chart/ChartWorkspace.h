@@ -4,6 +4,9 @@
 // feed, the chart controller's inputs and the panel in step with the user's chart settings,
 // colour scheme, theme and plan.
 
+#include "ui/chart/ChartFocus.h"
+#include "ui/drawing/HoverGrace.h"
+#include "ui/indicators/ChartSettingsStore.h"
 #include "ui/market/Instrument.h"
 #include "ui/market/LoaderTypes.h"
 #include "ui/market/TimeFrame.h"
@@ -94,12 +97,16 @@ private:
     void editSettings(const indicators::ChartSettings& settings);
     void separate(bool on);
     void resetSettings();
+    // Tells a failed settings operation in an error toast.
+    indicators::ChartSettingsStore::Done toastOnFailure();
     QString settingsRowInstrument() const;
     void updateLoader();
-    void showFeed();
-    void showStore();
+    void showFeed(const market::StoreChange& change);
+    void showStore(const market::StoreChange& change);
     void applyPanelShown();
     void resolveFocus();
+    void showForwardFocus();
+    void rereadColours();
     void followLegend();
     void applyView();
     void followHeat();
@@ -132,8 +139,12 @@ private:
     bool m_catalogRefused = false;
     bool m_catalogEmpty = true;
     QList<QMetaObject::Connection> m_storeConnections;
-    std::optional<QString> m_pointedCode;      // a panel row under the pointer or keyboard focus
+    std::unique_ptr<drawing::HoverGrace> m_panelGrace;
+    std::optional<QString> m_legendCode;       // a legend item under the pointer
+    std::optional<QString> m_panelCode;        // a panel row under the pointer or keyboard focus
     std::optional<QString> m_lineUnderPointer; // on the chart
+    ResolvedFocus m_focus;
+    std::optional<qint64> m_hoverSec;
     QString m_userZone;
     std::optional<qint64> m_replayAt;
 };

@@ -1,5 +1,7 @@
 #include "ui/indicators/ForwardWants.h"
 
+#include "ui/indicators/ForwardLeads.h"
+
 #include <algorithm>
 
 namespace talvo::indicators {
@@ -21,6 +23,11 @@ market::ForwardWants forwardWants(const ForwardPrefs& prefs, const ForwardAccess
     return wants;
 }
 
+bool isForecastItem(const ChartIndicator& item, const QSet<QString>& visibleCodes)
+{
+    return visibleCodes.contains(item.code) && item.predicts && !item.signalOnly && forwardSpec(item.code).has_value();
+}
+
 market::ForwardWants userForwardWants(const ForwardPrefs& prefs, const ForwardAccess& access,
                                       const QList<ChartIndicator>& indicators, const QSet<QString>& visibleCodes)
 {
@@ -28,7 +35,7 @@ market::ForwardWants userForwardWants(const ForwardPrefs& prefs, const ForwardAc
         return {};
     QStringList codes;
     for (const ChartIndicator& item : indicators) {
-        if (visibleCodes.contains(item.code) && item.predicts && !item.signalOnly && prefs.codes.value(item.code).on)
+        if (isForecastItem(item, visibleCodes) && prefs.codes.value(item.code).on)
             codes.append(item.code);
     }
     return forwardWants(prefs, access, codes);

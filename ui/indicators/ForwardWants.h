@@ -19,6 +19,9 @@ namespace talvo::indicators {
 // leads to ask are left out, and everything without `lines` access.
 market::ForwardWants forwardWants(const ForwardPrefs& prefs, const ForwardAccess& access, const QStringList& codes);
 
+// A forecast item: a visible indicator that predicts, is not signal-only and has forward lines.
+bool isForecastItem(const ChartIndicator& item, const QSet<QString>& visibleCodes);
+
 // The user's own want: while the master switch is on, the visible indicators that predict, are
 // not signal-only and whose own switch is on.
 market::ForwardWants userForwardWants(const ForwardPrefs& prefs, const ForwardAccess& access,
