@@ -321,6 +321,56 @@ private slots:
         QCOMPARE(f.userMoves, movesBefore + 2);
     }
 
+    void markersFollowAStoreChange_data()
+    {
+        QTest::addColumn<bool>("olderPage"); // else the newest bars come again
+        QTest::newRow("older page") << true;
+        QTest::newRow("newest window") << false;
+    }
+
+    // Markers merged again for a changed span only come out as a full merge of the whole store would.
+    void markersFollowAStoreChange()
+    {
+        QFETCH(bool, olderPage);
+        Fixture reference;
+        Fixture f;
+        const market::ChartStore full = f.data.store;
+        const qint64 tf = f.data.tfSec;
+        const qint64 cut = full.bars[olderPage ? 40 : 90].time;
+        const auto kept = [&](qint64 time) { return olderPage ? time >= cut : time < cut; };
+        market::ChartStore partial = full;
+        std::erase_if(partial.bars, [&](const market::Bar& bar) { return !kept(bar.time); });
+        std::erase_if(partial.volume, [&](const market::VolumePoint& point) { return !kept(point.time); });
+        market::StoreChange change;
+        const market::SecondsRange span = olderPage ? market::SecondsRange{full.bars.front().time, cut - 1}
+                                                    : market::SecondsRange{cut, std::numeric_limits<qint64>::max()};
+        change.addBars(span);
+        for (auto& [code, series] : partial.ind) {
+            std::erase_if(series.line, [&](const market::SeriesPoint& point) { return !kept(point.time); });
+            std::erase_if(series.marks, [&](const market::SignalMark& mark) { return !kept(mark.time / tf * tf); });
+            change.addCode(code, span);
+        }
+        f.controller->setStore(&partial, f.data.future);
+        QVERIFY(!partial.bars.empty());
+        partial = full; // the merge
+        f.controller->applyStoreChange(change, f.data.future);
+
+        const auto markersOf = [](const Fixture& fixture) {
+            return fixture.controller->canvas()->model().seriesOfPane(0).front()->markers();
+        };
+        const std::vector<canvas::SeriesMarker> expected = markersOf(reference);
+        const std::vector<canvas::SeriesMarker> actual = markersOf(f);
+        QVERIFY(!expected.empty());
+        QCOMPARE(actual.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(actual[i].time, expected[i].time);
+            QCOMPARE(actual[i].shape, expected[i].shape);
+            QCOMPARE(actual[i].colour, expected[i].colour);
+        }
+        QVERIFY(!reference.controller->scene().triangles.empty());
+        QVERIFY(f.controller->scene().triangles == reference.controller->scene().triangles);
+    }
+
     void heatmapReportsItsScale()
     {
         Fixture f;

@@ -101,7 +101,8 @@ private:
     void recomputeVisibility();
     void recomputeBands();
     void applyGuides();
-    void rebuildMarkers();
+    // All markers, or those on the candles of `span` only.
+    void rebuildMarkers(std::optional<market::SecondsRange> span = std::nullopt);
     void rebuildForwardLines();
     void applyForwardLook();
     void applyEmphasis();

@@ -4,8 +4,11 @@
 #include "ui/drawing/ChartController.h"
 #include "ui/drawing/SeriesSplice.h"
 #include "ui/indicators/ForwardLeads.h"
+#include "ui/market/TimeFrame.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace talvo::drawing {
 
@@ -101,7 +104,15 @@ void ChartController::applyStoreChange(const market::StoreChange& change, std::v
     }
     if (newestChanged || change.future)
         applyFutureTimes();
-    bool marksChanged = newestChanged; // a new bar may admit marks that waited for it
+    // The candles whose markers are merged again: a new bar may admit marks that waited for it.
+    std::optional<market::SecondsRange> marksSpan;
+    const auto addMarks = [&marksSpan](market::SecondsRange span) {
+        marksSpan = marksSpan
+                        ? market::SecondsRange{std::min(marksSpan->from, span.from), std::max(marksSpan->to, span.to)}
+                        : span;
+    };
+    if (newestChanged)
+        addMarks(*change.bars);
     for (const auto& [code, span] : change.codes) {
         const auto found = m_store->ind.find(code);
         const market::IndicatorSeries* series = found == m_store->ind.end() ? nullptr : &found->second;
@@ -109,18 +120,21 @@ void ChartController::applyStoreChange(const market::StoreChange& change, std::v
             if (lines->indicator().code == code)
                 lines->applyChange(series, span);
         }
-        if (m_composition) {
-            marksChanged = marksChanged || std::any_of(m_composition->catalog.begin(), m_composition->catalog.end(),
-                                                       [&code](const indicators::ChartIndicator& item) {
-                                                           return item.code == code && (item.marks || item.triangles);
-                                                       });
-        }
+        const bool hasMarks =
+            m_composition && std::any_of(m_composition->catalog.begin(), m_composition->catalog.end(),
+                                         [&code](const indicators::ChartIndicator& item) {
+                                             return item.code == code && (item.marks || item.triangles);
+                                         });
+        if (hasMarks)
+            addMarks(span);
     }
     applyForming();
     if (!change.codes.empty())
         recomputeBands();
-    if (marksChanged)
-        rebuildMarkers();
+    if (marksSpan) {
+        const bool everything = marksSpan->from == std::numeric_limits<qint64>::min();
+        rebuildMarkers(everything ? std::nullopt : marksSpan);
+    }
     if (change.forward || !change.codes.empty())
         rebuildForwardLines();
     updateZoomButton();
@@ -271,23 +285,41 @@ void ChartController::applyGuides()
     }
 }
 
-void ChartController::rebuildMarkers()
+void ChartController::rebuildMarkers(std::optional<market::SecondsRange> span)
 {
     if (!m_canvas)
         return;
+    // With a span only the candles from its start to its end are merged again; marks are looked
+    // up by their candle, so a span's marks run to the end of its last candle.
+    const qint64 tf = m_scene.tfSec;
+    const bool partial = span.has_value();
+    const qint64 fromCandle = partial ? market::floorDiv(span->from, tf) * tf : 0;
+    const qint64 toCandle = partial ? market::floorDiv(span->to, tf) * tf : 0;
     std::vector<CodeMarks> arrowCodes;
     std::vector<CodeMarks> triangleCodes;
+    std::vector<std::vector<market::SignalMark>> inSpan; // the marks a span keeps, per code
     if (m_composition && m_store) {
+        inSpan.reserve(std::size_t(m_composition->catalog.size()));
         for (const indicators::ChartIndicator& item : m_composition->catalog) {
             if (!m_visibility.visible.contains(item.code) || (!item.marks && !item.triangles))
                 continue;
             const auto found = m_store->ind.find(item.code);
             if (found == m_store->ind.end())
                 continue;
-            (item.triangles ? triangleCodes : arrowCodes).push_back({item.code, &found->second.marks});
+            const std::vector<market::SignalMark>* marks = &found->second.marks;
+            if (partial) {
+                std::vector<market::SignalMark>& kept = inSpan.emplace_back();
+                std::copy_if(marks->begin(), marks->end(), std::back_inserter(kept),
+                             [&](const market::SignalMark& mark) {
+                                 const qint64 candle = market::floorDiv(mark.time, tf) * tf;
+                                 return candle >= fromCandle && candle <= toCandle;
+                             });
+                marks = &kept;
+            }
+            (item.triangles ? triangleCodes : arrowCodes).push_back({item.code, marks});
         }
     }
-    MarkerInputs inputs{m_scene.tfSec, std::nullopt, m_visibility.withdrawn};
+    MarkerInputs inputs{tf, std::nullopt, m_visibility.withdrawn};
     if (m_candles->size() > 0)
         inputs.lastBarSec = m_candles->timeAt(m_candles->size() - 1);
     const std::vector<SignalArrow> arrows = mergeArrows(arrowCodes, inputs);
@@ -304,8 +336,20 @@ void ChartController::rebuildMarkers()
                            arrow.sizeFactor(),
                            {}});
     }
-    m_candles->setMarkers(std::move(markers));
-    m_scene.triangles = mergeTriangles(triangleCodes, inputs, arrows);
+    std::vector<SignalTriangle> triangles = mergeTriangles(triangleCodes, inputs, arrows);
+    if (!partial) {
+        m_candles->setMarkers(std::move(markers));
+        m_scene.triangles = std::move(triangles);
+        return;
+    }
+    m_candles->replaceMarkers(fromCandle, toCandle, std::move(markers));
+    auto& scene = m_scene.triangles;
+    const auto first = std::lower_bound(scene.begin(), scene.end(), fromCandle,
+                                        [](const SignalTriangle& t, qint64 time) { return t.candle < time; });
+    const auto last = std::upper_bound(first, scene.end(), toCandle,
+                                       [](qint64 time, const SignalTriangle& t) { return time < t.candle; });
+    const auto at = scene.erase(first, last);
+    scene.insert(at, std::make_move_iterator(triangles.begin()), std::make_move_iterator(triangles.end()));
 }
 
 void ChartController::rebuildForwardLines()

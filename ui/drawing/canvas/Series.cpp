@@ -60,6 +60,19 @@ void Series::setMarkers(std::vector<SeriesMarker> markers)
     notifyChanged();
 }
 
+void Series::replaceMarkers(TimeSec from, TimeSec to, std::vector<SeriesMarker> markers)
+{
+    const auto byTime = [](const SeriesMarker& a, const SeriesMarker& b) { return a.time < b.time; };
+    std::stable_sort(markers.begin(), markers.end(), byTime);
+    const auto first = std::lower_bound(m_markers.begin(), m_markers.end(), from,
+                                        [](const SeriesMarker& marker, TimeSec time) { return marker.time < time; });
+    const auto last = std::upper_bound(first, m_markers.end(), to,
+                                       [](TimeSec time, const SeriesMarker& marker) { return time < marker.time; });
+    const auto at = m_markers.erase(first, last);
+    m_markers.insert(at, std::make_move_iterator(markers.begin()), std::make_move_iterator(markers.end()));
+    notifyChanged();
+}
+
 ValueRange Series::extentAt(int record) const
 {
     const double value = valueAt(record);

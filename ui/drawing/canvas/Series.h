@@ -65,6 +65,8 @@ public:
 
     // Markers are kept sorted by time (stable, so stacking follows the given order).
     void setMarkers(std::vector<SeriesMarker> markers);
+    // Replaces the markers from `from` to `to` (times inclusive) with `markers`, all inside that span.
+    void replaceMarkers(TimeSec from, TimeSec to, std::vector<SeriesMarker> markers);
     const std::vector<SeriesMarker>& markers() const { return m_markers; }
 
     // Record access for the painters and the hit-testing, in record order.
