@@ -396,6 +396,57 @@ private slots:
         QVERIFY(f.last.store->bars.back().time * 1000 <= *args.replayAt);
     }
 
+    void extraCodesOfAnArchiveReplayAskTheArchive()
+    {
+        LoaderFixture f;
+        LoaderArgs args = argsFor(kBtc, TimeFrame::M1, {{"DEMA-1a", 1, false, {}}});
+        Coverage coverage;
+        coverage.instrument = kBtc;
+        coverage.bMs = dayStartMs(f.timers.nowMs()) - 20 * kDayMs;
+        args.coverage = coverage;
+        args.replayAt = f.timers.nowMs() - 30 * kDayMs;
+        f.loader.set(args);
+        f.timers.advance(ChartLoader::kArchiveScrubDelayMs);
+        f.market.answerAll();
+        QVERIFY(f.last.store);
+        // Another code switched on during the replay: its window comes from the archive too.
+        const int before = f.transport.sentCount();
+        args.codes.push_back({"NWE-1", 3, false, {}});
+        f.loader.set(args);
+        f.timers.advance(ChartLoader::kPlanDelayMs);
+        QVERIFY(f.transport.sentCount() > before);
+        const int extra = f.transport.sentCount() - 1;
+        QCOMPARE(f.pathOnly(extra), QStringLiteral("/indicators"));
+        QCOMPARE(f.param(extra, "archive"), QStringLiteral("true"));
+    }
+
+    void shortPageWithoutADatabaseBoundaryIsTheEndOfHistory_data()
+    {
+        QTest::addColumn<bool>("boundary"); // the coverage names a database boundary above the page
+        QTest::newRow("no boundary: done") << false;
+        QTest::newRow("boundary: at the archive edge") << true;
+    }
+
+    void shortPageWithoutADatabaseBoundaryIsTheEndOfHistory()
+    {
+        QFETCH(bool, boundary);
+        LoaderFixture f;
+        LoaderArgs args = argsFor(kBtc, TimeFrame::M5);
+        Coverage coverage;
+        coverage.instrument = kBtc;
+        if (boundary)
+            coverage.bMs = dayStartMs(f.timers.nowMs()) + kDayMs; // everything loaded is older
+        args.coverage = coverage;
+        f.loader.set(args);
+        f.market.answerAll();
+        // The service holds ten bars more than the first window: the page comes back short.
+        f.market.historyFromMs = f.last.store->bars.front().time * 1000 - 10 * 5 * 60000;
+        f.loader.loadHistory();
+        f.market.answerOne(f.transport.sentCount() - 1);
+        QCOMPARE(f.last.history.done, !boundary);
+        QCOMPARE(f.last.history.edge.has_value(), boundary);
+    }
+
     void minuteRefreshAndLivePollTiming()
     {
         PipelineFixture f;

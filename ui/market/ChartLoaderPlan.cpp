@@ -139,6 +139,7 @@ void ChartLoader::runCodes(const QString& key, std::vector<LoaderCode> codes)
     ask.fan = m_args.fan;
     ask.futureLen = futureLengthOf(m_args);
     ask.forward = restrictTo(visibleWants(m_args), codes);
+    ask.archive = isArchiveReplay(); // the window's older points are the archive's
     const int generation = m_generation;
     const WindowLoad load{codes, m_args.showFuture, m_args.fan, ask.futureLen, ask.forward};
     const auto alive = std::weak_ptr<bool>(m_alive);
@@ -178,6 +179,7 @@ void ChartLoader::runFill(const FillJob& job)
     ask.count = job.count;
     ask.endMs = job.endMs;
     ask.forward = job.fwd;
+    ask.archive = isArchiveReplay();
     const int generation = m_generation;
     const TimeFrame tf = m_args.tf;
     const auto alive = std::weak_ptr<bool>(m_alive);
@@ -251,7 +253,10 @@ void ChartLoader::runPage(const QString& key, qint64 endMs)
                              const CandleBatch& page = *r.value;
                              if (int(page.bars.size()) < kWindowCount) {
                                  const qint64 startMs = (page.bars.empty() ? firstTime : page.bars.front().time) * 1000;
-                                 if (!m_args.coverage || startMs - periodMs(m_args.tf) < m_args.historyFromMs)
+                                 // The archive edge needs something older in the archive: without
+                                 // a database boundary below the first bar the history is done.
+                                 if (!m_args.coverage || startMs - periodMs(m_args.tf) < m_args.historyFromMs ||
+                                     !olderThanDatabase(&*m_args.coverage, startMs - 1))
                                      m_doneEpoch = pageEpoch;
                                  else
                                      m_edgeEpoch = pageEpoch;
