@@ -313,6 +313,14 @@ private slots:
         QCOMPARE(legend.state().ask, driver.paneAsk());
     }
 
+    void coverageReachesTheLoader()
+    {
+        Client client;
+        chart::ChartWorkspace& workspace = client.openChart(m_service.baseUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(workspace.loaderArgs()->coverage.has_value(), 15000);
+        QCOMPARE(workspace.loaderArgs()->coverage->instrument, QStringLiteral("BINANCE:BTCUSDT"));
+    }
+
     void panelRowKeepsTheFocusForTheGrace()
     {
         Client client;

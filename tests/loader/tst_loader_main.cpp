@@ -8,6 +8,7 @@ int runIndicatorFetchTests(int argc, char** argv);
 int runChartLoaderTests(int argc, char** argv);
 int runHeatmapLoaderTests(int argc, char** argv);
 int runArchiveLoadingTests(int argc, char** argv);
+int runCoverageWatcherTests(int argc, char** argv);
 int runStoreMergeTests(int argc, char** argv);
 int runForwardMergeTests(int argc, char** argv);
 int runLoaderServiceTests(int argc, char** argv);
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     failures += runChartLoaderTests(argc, argv);
     failures += runHeatmapLoaderTests(argc, argv);
     failures += runArchiveLoadingTests(argc, argv);
+    failures += runCoverageWatcherTests(argc, argv);
     failures += runStoreMergeTests(argc, argv);
     failures += runForwardMergeTests(argc, argv);
     failures += runLoaderServiceTests(argc, argv);

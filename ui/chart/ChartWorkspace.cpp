@@ -23,6 +23,7 @@
 #include "ui/indicators/ColourStores.h"
 #include "ui/indicators/UserStores.h"
 #include "ui/market/ChartDataFeed.h"
+#include "ui/market/CoverageWatcher.h"
 #include "ui/market/MarketApi.h"
 #include "ui/net/ErrorText.h"
 #include "ui/net/ServiceClient.h"
@@ -255,6 +256,8 @@ void ChartWorkspace::setReplay(std::optional<qint64> atMs)
         return;
     m_replayAt = atMs;
     m_status->tracker().setReplaying(atMs.has_value());
+    if (atMs && m_coverage)
+        m_coverage->refresh(); // a replay may reach into the archive
     updateLoader();
     if (m_feed)
         showFeed(ChartDriver::wholeChange());
@@ -578,6 +581,13 @@ void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFram
     const bool same = m_instrument && m_instrument->canonical == instrument.canonical && m_tf == tf && m_feed;
     if (!same)
         m_viewKeeper->saveNow(); // the view being left is kept before the next one is shown
+    if (!m_coverage || m_coverage->instrument() != instrument.canonical) {
+        // Another instrument's coverage is never shown: the watcher goes with it.
+        m_coverage = std::make_unique<market::CoverageWatcher>(m_services.client, instrument.canonical,
+                                                               [this](const market::Coverage&) { updateLoader(); });
+        m_archiveSeqSeen = 0;
+        m_refusalSeen = false;
+    }
     m_instrument = instrument;
     m_tf = tf;
     if (same)
@@ -614,6 +624,8 @@ void ChartWorkspace::updateLoader()
     const bool magnifying = m_magnifier && m_magnifier->code();
     args.fan = magnifying ? ChartMagnifierLink::kOpenFan : m_driver->settings().fan;
     args.fwd = m_magnifier ? m_magnifier->extendedWants(*m_driver) : m_driver->forwardWants();
+    if (m_coverage)
+        args.coverage = m_coverage->coverage();
     m_feed->set(args);
 }
 
@@ -638,6 +650,7 @@ void ChartWorkspace::showStore(const market::StoreChange& change)
     if (change.whole || change.forward || !change.codes.empty())
         measureForwardErrors();
     m_status->tracker().setLoader(state, store);
+    followArchive();
     m_status->chip()->raise(); // over a chart that was just rebuilt
     if (store && !store->bars.empty() && m_instrument)
         m_closures->follow(m_instrument->canonical, store->bars.front().time);
@@ -663,6 +676,18 @@ void ChartWorkspace::showStore(const market::StoreChange& change)
     const QHash<QString, double> lastValues = panel::lastValues(*store);
     if (lastValues != m_panel->model().lastValues)
         m_panel->setLastValues(lastValues);
+}
+
+void ChartWorkspace::followArchive()
+{
+    const market::LoaderState& state = m_feed->state();
+    const bool refused = state.refused.has_value();
+    const bool grown = state.archiveSeq > m_archiveSeqSeen;
+    const bool newRefusal = refused && !m_refusalSeen;
+    m_archiveSeqSeen = std::max(m_archiveSeqSeen, state.archiveSeq);
+    m_refusalSeen = refused;
+    if (m_coverage && (grown || newRefusal))
+        m_coverage->refresh();
 }
 
 void ChartWorkspace::applyView()

@@ -31,7 +31,8 @@ class UserStores;
 } // namespace talvo::indicators
 namespace talvo::market {
 class ChartDataFeed;
-}
+class CoverageWatcher;
+} // namespace talvo::market
 namespace talvo::panel {
 class ChartPrefsStore;
 class ForwardErrorRange;
@@ -103,6 +104,8 @@ private:
     void updateLoader();
     void showFeed(const market::StoreChange& change);
     void showStore(const market::StoreChange& change);
+    // A fresh coverage after archive work or a refusal, both of which change it.
+    void followArchive();
     void applyPanelShown();
     void resolveFocus();
     void showForwardFocus();
@@ -124,6 +127,9 @@ private:
     panel::IndicatorPanel* m_panel;
     ChartDriver* m_driver;
     std::unique_ptr<market::ChartDataFeed> m_feed;
+    std::unique_ptr<market::CoverageWatcher> m_coverage; // of the open instrument
+    int m_archiveSeqSeen = 0;
+    bool m_refusalSeen = false;
     std::unique_ptr<ChartViewKeeper> m_viewKeeper;
     std::unique_ptr<ChartClosures> m_closures;
     ChartLegendLink* m_legend = nullptr;

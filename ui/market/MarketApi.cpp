@@ -47,6 +47,17 @@ void fetch(net::ServiceClient& client, const QString& path, net::Query query, ne
                    });
 }
 
+void fetchCoverageWith(net::ServiceClient& client, const QString& canonical, net::AbortSignal signal,
+                       std::optional<net::PauseWait> waitOutPause, MarketCallback<std::optional<Coverage>> done)
+{
+    core::Timers& timers = client.timers();
+    const auto convert = [&timers](const QJsonValue& answer) {
+        return std::optional<std::optional<Coverage>>(coverageFromJson(answer, timers.nowMs()));
+    };
+    fetch<std::optional<Coverage>>(client, instrumentPath(canonical, QStringLiteral("coverage")), {}, std::move(signal),
+                                   QStringLiteral("coverage"), convert, std::move(done), std::move(waitOutPause));
+}
+
 } // namespace
 
 net::Query candlesQuery(const CandlesRequest& request)
@@ -167,12 +178,13 @@ void fetchHeatmap(net::ServiceClient& client, const HeatmapRequest& request, net
 void fetchCoverage(net::ServiceClient& client, const QString& canonical, net::AbortSignal signal,
                    MarketCallback<std::optional<Coverage>> done)
 {
-    core::Timers& timers = client.timers();
-    const auto convert = [&timers](const QJsonValue& answer) {
-        return std::optional<std::optional<Coverage>>(coverageFromJson(answer, timers.nowMs()));
-    };
-    fetch<std::optional<Coverage>>(client, instrumentPath(canonical, QStringLiteral("coverage")), {}, std::move(signal),
-                                   QStringLiteral("coverage"), convert, std::move(done));
+    fetchCoverageWith(client, canonical, std::move(signal), std::nullopt, std::move(done));
+}
+
+void fetchCoverage(net::ServiceClient& client, const QString& canonical, net::AbortSignal signal,
+                   net::PauseWait waitOutPause, MarketCallback<std::optional<Coverage>> done)
+{
+    fetchCoverageWith(client, canonical, std::move(signal), std::move(waitOutPause), std::move(done));
 }
 
 void fetchCalendar(net::ServiceClient& client, const QString& canonical, qint64 fromMs, qint64 toMs,

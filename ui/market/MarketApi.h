@@ -81,6 +81,9 @@ void fetchHeatmap(net::ServiceClient& client, const HeatmapRequest& request, net
 // An answer that is not a valid coverage succeeds with no coverage (the value holds nullopt).
 void fetchCoverage(net::ServiceClient& client, const QString& canonical, net::AbortSignal signal,
                    MarketCallback<std::optional<Coverage>> done);
+// The same, held by a rate-limit pause until it ends instead of failing.
+void fetchCoverage(net::ServiceClient& client, const QString& canonical, net::AbortSignal signal,
+                   net::PauseWait waitOutPause, MarketCallback<std::optional<Coverage>> done);
 void fetchCalendar(net::ServiceClient& client, const QString& canonical, qint64 fromMs, qint64 toMs,
                    net::AbortSignal signal, MarketCallback<std::vector<Closure>> done);
 // The same, held by a rate-limit pause until it ends instead of failing.
