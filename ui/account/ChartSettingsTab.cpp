@@ -183,7 +183,7 @@ void ChartSettingsTab::render()
         name->setProperty("mono", instrument.isEmpty());
         if (!instrument.isEmpty())
             name->setContentsMargins(widgets::metrics::kSpace16Px, 0, 0, 0);
-        m_grid->addWidget(name, line, 0, Qt::AlignTop);
+        m_grid->addWidget(name, line, 0, Qt::AlignVCenter);
         auto* settings = new QLabel(text, m_table);
         settings->setObjectName(QStringLiteral("settingsText"));
         settings->setProperty("row", rowKey(tfIndex, instrument));
@@ -192,7 +192,7 @@ void ChartSettingsTab::render()
         m_grid->addWidget(settings, line, 1);
         button->setParent(m_table);
         button->setProperty("row", rowKey(tfIndex, instrument));
-        m_grid->addWidget(button, line, 2, Qt::AlignRight | Qt::AlignTop);
+        m_grid->addWidget(button, line, 2, Qt::AlignRight | Qt::AlignVCenter);
         ++line;
     };
     for (int index = 0; index < static_cast<int>(market::kTimeFrames.size()); ++index) {

@@ -9,7 +9,9 @@
 #include "ui/widgets/Skeleton.h"
 #include "ui/widgets/StyleEngine.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSet>
 #include <QVBoxLayout>
@@ -42,6 +44,20 @@ QLabel* mutedLabel(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setProperty("tone", QStringLiteral("muted"));
     return label;
+}
+
+// A cell as high as a picker's row, its content centred vertically, so names, pickers and
+// previews of a row line up.
+QWidget* rowCell(QWidget* content, QWidget* parent)
+{
+    auto* cell = new QWidget(parent);
+    cell->setFixedHeight(widgets::metrics::kHeightFormControlPx);
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(cell);
+    layout->addWidget(content, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    return cell;
 }
 
 } // namespace
@@ -122,6 +138,7 @@ QWidget* ColourSheet::makePickers(const indicators::ChartIndicator& indicator, Q
             m_editable, box);
         if (captioned) {
             auto* caption = new QLabel(box);
+            caption->setMinimumHeight(widgets::metrics::kHeightFormControlPx);
             caption->setProperty("tone", QStringLiteral("muted"));
             caption->setProperty("textRole", QStringLiteral("dense"));
             widgets::bindText(caption, widgets::catalogText(captionKey),
@@ -141,6 +158,8 @@ QWidget* ColourSheet::makePickers(const indicators::ChartIndicator& indicator, Q
     } else {
         add(QStringLiteral("line"), QStringLiteral("colors.line"), 0, false);
     }
+    // Every row keeps room for the captions, so all wells line up.
+    layout->setColumnMinimumWidth(0, m_captionWidth);
     layout->setColumnStretch(1, 1);
     return box;
 }
@@ -162,6 +181,12 @@ void ColourSheet::rebuild()
         body->addWidget(new widgets::Skeleton(kSkeletonLines, m_body));
         return;
     }
+    m_captionWidth = 0;
+    QFont dense = font();
+    dense.setPixelSize(widgets::metrics::kDenseFontPx);
+    for (const char* key : {"colors.middle", "colors.upper", "colors.lower"})
+        m_captionWidth =
+            std::max(m_captionWidth, QFontMetrics(dense).horizontalAdvance(i18n::text(QString::fromLatin1(key))));
     if (m_catalog->empty()) {
         auto* none = mutedLabel(i18n::text(QStringLiteral("colors.noCatalog")), m_body);
         none->setObjectName(QStringLiteral("noCatalog"));
@@ -195,9 +220,8 @@ void ColourSheet::rebuild()
             const QString name = indicator.name == indicator.code
                                      ? indicator.code
                                      : indicator.name + QStringLiteral(" ") + indicator.code;
-            auto* nameLabel = new QLabel(name, table);
-            nameLabel->setWordWrap(true);
-            grid->addWidget(nameLabel, line, 0, Qt::AlignTop);
+            auto* nameLabel = new QLabel(name);
+            grid->addWidget(rowCell(nameLabel, table), line, 0, Qt::AlignTop);
             grid->addWidget(makePickers(indicator, table), line, 1, Qt::AlignTop);
             if (indicator.signalOnly) {
                 auto* marks = new QWidget(table);
@@ -210,21 +234,21 @@ void ColourSheet::rebuild()
                 markLine->addStretch(1);
                 m_signalMarks.insert(keyOf(indicator.code, QStringLiteral("up")), up);
                 m_signalMarks.insert(keyOf(indicator.code, QStringLiteral("down")), down);
-                grid->addWidget(marks, line, 2, Qt::AlignTop);
-                grid->addWidget(mutedLabel(kDash, table), line, 3, Qt::AlignTop);
-                grid->addWidget(mutedLabel(kDash, table), line, 4, Qt::AlignTop);
+                grid->addWidget(rowCell(marks, table), line, 2, Qt::AlignTop);
+                grid->addWidget(rowCell(mutedLabel(kDash, nullptr), table), line, 3, Qt::AlignTop);
+                grid->addWidget(rowCell(mutedLabel(kDash, nullptr), table), line, 4, Qt::AlignTop);
             } else {
                 const auto addPreview = [&](const QString& column, int at) {
-                    auto* preview = new ColourPreview({}, table);
+                    auto* preview = new ColourPreview({});
                     m_previews.insert(keyOf(indicator.code, column), preview);
-                    grid->addWidget(preview, line, at, Qt::AlignTop | Qt::AlignLeft);
+                    grid->addWidget(rowCell(preview, table), line, at, Qt::AlignTop);
                 };
                 addPreview(kAlone, 2);
                 addPreview(kCombined, 3);
                 if (indicator.predicts)
                     addPreview(kPrediction, 4);
                 else
-                    grid->addWidget(mutedLabel(kDash, table), line, 4, Qt::AlignTop);
+                    grid->addWidget(rowCell(mutedLabel(kDash, nullptr), table), line, 4, Qt::AlignTop);
             }
             ++line;
         }

@@ -59,6 +59,7 @@ private:
     std::optional<std::vector<market::IndicatorDefinition>> m_catalog;
     QList<indicators::ChartIndicator> m_indicators; // catalog order, dashed as in a combined pane
     bool m_editable = false;
+    int m_captionWidth = 0;
     indicators::Palette m_palette;
     indicators::ThemeRecord m_record;
     double m_bandAlpha = 0;

@@ -44,6 +44,7 @@ QColor withAlpha(QColor colour, qreal alpha)
 ColourWell::ColourWell(QWidget* parent)
     : QAbstractButton(parent)
 {
+    setFixedSize(kWellWidthPx, kWellHeightPx);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -77,10 +78,12 @@ ColourPicker::ColourPicker(widgets::TextSource label, bool editable, QWidget* pa
     , m_well(new ColourWell(this))
 {
     setObjectName(QStringLiteral("colourPicker"));
+    // As high as the code field, read-only or not, so every row of the sheet lines up.
+    setFixedHeight(widgets::metrics::kHeightFormControlPx);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(widgets::metrics::kSpace6Px);
-    layout->addWidget(m_well);
+    layout->addWidget(m_well, 0, Qt::AlignVCenter);
     m_well->setEnabled(editable);
     if (editable) {
         m_code = new QLineEdit(this);
@@ -101,7 +104,7 @@ ColourPicker::ColourPicker(widgets::TextSource label, bool editable, QWidget* pa
         m_codeText->setObjectName(QStringLiteral("colourCode"));
         m_codeText->setProperty("mono", true);
         m_codeText->setProperty("tone", QStringLiteral("secondary"));
-        layout->addWidget(m_codeText);
+        layout->addWidget(m_codeText, 0, Qt::AlignVCenter);
     }
     layout->addStretch(1);
     widgets::onLocaleChange(this, [this] { retranslate(); });

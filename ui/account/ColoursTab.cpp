@@ -40,6 +40,19 @@ widgets::DesignTokens tokensOf(bool dark)
     return widgets::designTokens(dark ? widgets::ThemeName::Dark : widgets::ThemeName::Light);
 }
 
+// A control at its natural width at the start of a full-width row, so the field's hint can use the
+// whole width.
+QWidget* leftAligned(QWidget* control, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    control->setParent(row);
+    layout->addWidget(control);
+    layout->addStretch(1);
+    return row;
+}
+
 QLabel* stateLine(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -84,10 +97,10 @@ ColoursTab::ColoursTab(frame::FrameServices& services, indicators::UserStores& s
     m_theme->setGroupName(widgets::catalogText(QStringLiteral("colors.theme")));
     m_theme->setOptions({{kDark, widgets::catalogText(QStringLiteral("colors.theme.dark")), {}, true},
                          {kLight, widgets::catalogText(QStringLiteral("colors.theme.light")), {}, true}});
-    auto* themeField =
-        new widgets::LabelledField(widgets::catalogText(QStringLiteral("colors.theme")), m_theme, content);
+    auto* themeField = new widgets::LabelledField(widgets::catalogText(QStringLiteral("colors.theme")),
+                                                  leftAligned(m_theme, content), content);
     themeField->setHint(widgets::catalogText(QStringLiteral("colors.themeHint")));
-    column->addWidget(themeField, 0, Qt::AlignLeft);
+    column->addWidget(themeField);
     connect(m_theme, &widgets::SegmentedControl::activated, this,
             [this](const QString& value) { showTheme(value == kDark); });
 
@@ -99,9 +112,8 @@ ColoursTab::ColoursTab(frame::FrameServices& services, indicators::UserStores& s
          {indicators::Scheme::Next, indicators::Scheme::Classic, indicators::Scheme::Custom})
         schemes.append({indicators::schemeId(scheme), widgets::catalogText(schemeNameKey(scheme)), {}, true});
     m_scheme->setOptions(schemes);
-    column->addWidget(
-        new widgets::LabelledField(widgets::catalogText(QStringLiteral("colors.scheme")), m_scheme, content), 0,
-        Qt::AlignLeft);
+    column->addWidget(new widgets::LabelledField(widgets::catalogText(QStringLiteral("colors.scheme")),
+                                                 leftAligned(m_scheme, content), content));
     m_schemeHint->setParent(content);
     m_schemeHint->setObjectName(QStringLiteral("schemeHint"));
     m_schemeHint->setWordWrap(true);

@@ -106,7 +106,7 @@ QWidget* ProfileTab::makeProfileCard()
     m_language->setObjectName(QStringLiteral("language"));
     m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
     m_language->addItem(QStringLiteral("Magyar"), QStringLiteral("hu"));
-    m_language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_language->setMaximumWidth(widgets::metrics::kSidePanelWidthPx);
     auto* languageField =
         new widgets::LabelledField(widgets::catalogText(QStringLiteral("account.language")), m_language, card.frame);
     languageField->setHint(widgets::catalogText(QStringLiteral("account.languageHint")));

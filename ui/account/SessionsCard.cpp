@@ -198,11 +198,11 @@ QWidget* SessionsCard::makeTable(QWidget* parent)
         QLabel* name = cell(deviceText(row.userAgent, row.client), device);
         name->setObjectName(QStringLiteral("deviceText"));
         name->setToolTip(row.userAgent.value_or(QString()));
-        deviceLine->addWidget(name);
+        deviceLine->addWidget(name, 0, Qt::AlignVCenter);
         if (row.current) {
             auto* badge = new QLabel(i18n::text(QStringLiteral("sessions.thisDevice")), device);
             badge->setObjectName(QStringLiteral("badge"));
-            deviceLine->addWidget(badge);
+            deviceLine->addWidget(badge, 0, Qt::AlignVCenter);
         }
         deviceLine->addStretch(1);
         grid->addWidget(device, line, 0);
