@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <array>
 #include <cmath>
 
 namespace talvo::account {
