@@ -18,6 +18,8 @@
 #include "ui/widgets/ThemeManager.h"
 #include "ui/widgets/Toasts.h"
 
+#include <QAccessible>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -58,7 +60,6 @@ QLabel* stateLine(QWidget* parent)
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("saveState"));
     label->setWordWrap(true);
-    label->setAccessibleDescription(QStringLiteral("polite"));
     return label;
 }
 
@@ -194,6 +195,11 @@ ColoursTab::ColoursTab(frame::FrameServices& services, indicators::UserStores& s
     card.layout->addWidget(m_state);
 
     connect(&m_stores, &indicators::UserStores::storesChanged, this, [this] { load(); });
+    // The administrators may have changed the theme colours while the window was in the background.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_themeColours)
+            m_themeColours->reread();
+    });
     widgets::onLocaleChange(this, [this] { render(); });
     load();
 }
@@ -350,7 +356,13 @@ void ColoursTab::render()
         state = i18n::text(QStringLiteral("colors.saved"));
         tone = QStringLiteral("ok");
     }
-    m_saveState->setText(state);
+    if (m_saveState->text() != state) {
+        m_saveState->setText(state);
+        m_saveState->setAccessibleName(state);
+        // Qt has no polite live region; a changed name is what screen readers pick up.
+        QAccessibleEvent renamed(m_saveState, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
     m_saveState->setVisible(!state.isEmpty());
     if (m_saveState->property("state").toString() != tone) {
         m_saveState->setProperty("state", tone);
