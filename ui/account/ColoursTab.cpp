@@ -34,7 +34,22 @@ const QString kLight = QStringLiteral("light");
 
 QString schemeNameKey(indicators::Scheme scheme)
 {
-    return QStringLiteral("colors.scheme.") + indicators::schemeId(scheme);
+    switch (scheme) {
+    case indicators::Scheme::Next: return QStringLiteral("colors.scheme.next");
+    case indicators::Scheme::Classic: return QStringLiteral("colors.scheme.classic");
+    case indicators::Scheme::Custom: return QStringLiteral("colors.scheme.custom");
+    }
+    return QStringLiteral("colors.scheme.next");
+}
+
+QString schemeHintKey(indicators::Scheme scheme)
+{
+    switch (scheme) {
+    case indicators::Scheme::Next: return QStringLiteral("colors.hint.next");
+    case indicators::Scheme::Classic: return QStringLiteral("colors.hint.classic");
+    case indicators::Scheme::Custom: return QStringLiteral("colors.hint.custom");
+    }
+    return QStringLiteral("colors.hint.next");
 }
 
 widgets::DesignTokens tokensOf(bool dark)
@@ -333,7 +348,7 @@ void ColoursTab::render()
     const indicators::Scheme scheme = record.scheme;
     m_theme->setValue(m_dark ? kDark : kLight);
     m_scheme->setValue(indicators::schemeId(scheme));
-    m_schemeHint->setText(i18n::text(QStringLiteral("colors.hint.") + indicators::schemeId(scheme)));
+    m_schemeHint->setText(i18n::text(schemeHintKey(scheme)));
     const bool custom = scheme == indicators::Scheme::Custom;
     m_locked->setVisible(!custom);
     m_customRow->setVisible(custom);
