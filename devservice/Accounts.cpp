@@ -1,6 +1,8 @@
 #include "devservice/Accounts.h"
 
 #include <QDateTime>
+#include <QHostAddress>
+#include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -39,6 +41,13 @@ QJsonObject allFeatures()
 }
 
 } // namespace
+
+SessionOrigin originOf(const QHttpServerRequest& request, const QString& client)
+{
+    const QHostAddress peer = request.remoteAddress();
+    return SessionOrigin{QString::fromLatin1(request.value("User-Agent")), client,
+                         peer.isNull() ? QString() : peer.toString()};
+}
 
 Accounts::Accounts()
 {
@@ -104,6 +113,65 @@ void Accounts::setLocale(int userId, const QString& locale)
     }
 }
 
+void Accounts::setNotify(int userId, const QJsonObject& notify)
+{
+    for (DevUser& user : m_users) {
+        if (user.id == userId) {
+            user.notify = notify;
+            user.productUpdates = notify.value("product_updates").toBool();
+        }
+    }
+}
+
+void Accounts::removeUser(int userId)
+{
+    revokeSessions(userId);
+    std::erase_if(m_users, [userId](const DevUser& user) { return user.id == userId; });
+}
+
+std::vector<const DevSession*> Accounts::sessionsOf(int userId) const
+{
+    const qint64 now = nowMs();
+    std::vector<const DevSession*> sessions;
+    for (const DevSession& session : m_sessions) {
+        if (session.userId == userId && !session.revoked && session.expiresAtMs > now)
+            sessions.push_back(&session);
+    }
+    return sessions;
+}
+
+bool Accounts::revokeSession(int userId, const QString& sid)
+{
+    for (DevSession& session : m_sessions) {
+        if (session.userId == userId && session.sid == sid && !session.revoked) {
+            session.revoked = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+QJsonObject Accounts::exportJson(const DevUser& user) const
+{
+    QJsonArray sessions;
+    for (const DevSession* session : sessionsOf(user.id)) {
+        sessions.append(QJsonObject{{"sid", session->sid},
+                                    {"client", session->origin.client},
+                                    {"created_at", static_cast<double>(session->createdAtMs)},
+                                    {"last_seen_at", static_cast<double>(session->lastSeenAtMs)}});
+    }
+    return QJsonObject{
+        {"exported_at", static_cast<double>(nowMs())},
+        {"user", QJsonObject{{"id", user.id},
+                             {"email", user.email},
+                             {"role", user.role},
+                             {"plan", user.plan ? QJsonValue(*user.plan) : QJsonValue::Null},
+                             {"locale", user.locale},
+                             {"notify", notifyOf(user)}}},
+        {"sessions", sessions},
+    };
+}
+
 void Accounts::revokeSessions(int userId)
 {
     for (DevSession& session : m_sessions) {
@@ -112,10 +180,19 @@ void Accounts::revokeSessions(int userId)
     }
 }
 
-DevSession& Accounts::issue(int userId, qint64 lifetimeS)
+DevSession& Accounts::issue(int userId, qint64 lifetimeS, SessionOrigin origin)
 {
     const qint64 now = nowMs();
-    m_sessions.push_back({newToken(), userId, now, now + lifetimeS * 1000, false});
+    DevSession session;
+    session.token = newToken();
+    session.userId = userId;
+    session.issuedAtMs = now;
+    session.expiresAtMs = now + lifetimeS * 1000;
+    session.sid = newToken().left(kSidChars);
+    session.createdAtMs = now;
+    session.lastSeenAtMs = now;
+    session.origin = std::move(origin);
+    m_sessions.push_back(std::move(session));
     return m_sessions.back();
 }
 
@@ -144,11 +221,20 @@ std::optional<Accounts::Caller> Accounts::authenticate(const QHttpServerRequest&
         return std::nullopt;
     }
     for (const DevUser& user : m_users) {
-        if (user.id == session->userId)
+        if (user.id == session->userId) {
+            session->lastSeenAtMs = nowMs();
             return Caller{&user, session};
+        }
     }
     refusal = DevReply::error(401, QStringLiteral("unauthenticated"), QStringLiteral("unknown user"));
     return std::nullopt;
+}
+
+QJsonObject Accounts::notifyOf(const DevUser& user)
+{
+    QJsonObject notify = user.notify;
+    notify.insert("product_updates", user.productUpdates);
+    return notify;
 }
 
 QJsonObject Accounts::meJson(const DevUser& user, const DevSession& session) const
@@ -160,7 +246,7 @@ QJsonObject Accounts::meJson(const DevUser& user, const DevSession& session) con
         {"role", user.role},
         {"plan", user.plan ? QJsonValue(*user.plan) : QJsonValue::Null},
         {"locale", user.locale},
-        {"notify", QJsonObject{{"product_updates", user.productUpdates}}},
+        {"notify", notifyOf(user)},
         {"entitlements", QJsonObject{{"features", user.features}, {"view_days", user.viewDays}}},
         {"telegram", QJsonValue::Null},
         {"token_expires_in_s", static_cast<double>((session.expiresAtMs - now) / 1000)},
@@ -182,8 +268,13 @@ void Accounts::addRoutes(DevRouter& router)
             return refusal.status == 401 && refusal.body.contains("authentication required")
                        ? DevReply::error(401, QStringLiteral("unauthenticated"), QStringLiteral("no session to renew"))
                        : refusal;
-        caller->session->revoked = true;
-        const DevSession& renewed = issue(caller->user->id);
+        // The same session under a new token: the old token stops working, the session's id stays.
+        DevSession& renewed = *caller->session;
+        const qint64 now = nowMs();
+        renewed.token = newToken();
+        renewed.issuedAtMs = now;
+        renewed.expiresAtMs = now + kTokenLifetimeS * 1000;
+        ++renewed.refreshCount;
         return DevReply::json(QJsonObject{{"token", renewed.token},
                                           {"token_expires_in_s", static_cast<double>(kTokenLifetimeS)},
                                           {"token_age_s", 0}});
@@ -211,7 +302,7 @@ void Accounts::addRoutes(DevRouter& router)
             return DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("unknown user"));
         const qint64 lifetimeS = body.value("expires_in_s").toInteger(kTokenLifetimeS);
         // 0 hands out a session that has already expired.
-        const DevSession& session = issue(user->id, std::max<qint64>(0, lifetimeS));
+        const DevSession& session = issue(user->id, std::max<qint64>(0, lifetimeS), originOf(request.http));
         return DevReply::json(QJsonObject{{"token", session.token}});
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Seeded users and their bearer tokens (issued, expiring, renewable, revocable), with
-// GET /me, POST /auth/refresh, /auth/logout, /auth/logout-all, and the development-only
-// POST /dev/session {"email", "expires_in_s"?} that hands a test a session token.
+// Seeded users and their sign-in sessions (a session keeps its id while its bearer token is
+// renewed; tokens are issued, expiring, renewable, revocable), with GET /me, POST /auth/refresh,
+// /auth/logout, /auth/logout-all, and the development-only POST /dev/session {"email",
+// "expires_in_s"?} that hands a test a session token.
 
 #include "devservice/DevRouter.h"
 
@@ -21,6 +22,15 @@ struct DevUser final {
     bool productUpdates = false;
     QJsonObject features; // feature -> array of scopes
     int viewDays = 0;
+    // The whole `notify` object as the account last stored it (`product_updates` kept apart above).
+    QJsonObject notify{{"security", true}};
+};
+
+// Where a session was opened, for the account's sessions list.
+struct SessionOrigin final {
+    QString userAgent;
+    QString client = QStringLiteral("desktop"); // "desktop" or "web"
+    QString ip;
 };
 
 struct DevSession final {
@@ -29,11 +39,17 @@ struct DevSession final {
     qint64 issuedAtMs = 0;
     qint64 expiresAtMs = 0;
     bool revoked = false;
+    QString sid; // stays the same across renewals
+    qint64 createdAtMs = 0;
+    qint64 lastSeenAtMs = 0;
+    int refreshCount = 0;
+    SessionOrigin origin;
 };
 
 class Accounts final {
 public:
     static constexpr qint64 kTokenLifetimeS = 24 * 3600;
+    static constexpr int kSidChars = 16;
 
     Accounts();
 
@@ -50,12 +66,25 @@ public:
     const DevUser& addUser(const QString& email);
     void setEmail(int userId, const QString& email);
     void setLocale(int userId, const QString& locale);
+    // Stores the whole `notify` object.
+    void setNotify(int userId, const QJsonObject& notify);
+    // Removes the user and ends every session of it.
+    void removeUser(int userId);
+    // The user's live sessions, oldest first.
+    std::vector<const DevSession*> sessionsOf(int userId) const;
+    // Ends the user's session `sid`; false when the user has no such live session.
+    bool revokeSession(int userId, const QString& sid);
+    // The user's data as the account export gives it.
+    QJsonObject exportJson(const DevUser& user) const;
     // Ends every session of the user.
     void revokeSessions(int userId);
     // A new session token for the user.
-    DevSession& issue(int userId, qint64 lifetimeS = kTokenLifetimeS);
+    DevSession& issue(int userId, qint64 lifetimeS = kTokenLifetimeS, SessionOrigin origin = {});
 
     void addRoutes(DevRouter& router);
+
+    // The user's `notify` with `product_updates`.
+    static QJsonObject notifyOf(const DevUser& user);
 
 private:
     QJsonObject meJson(const DevUser& user, const DevSession& session) const;
@@ -64,6 +93,9 @@ private:
     std::vector<DevUser> m_users;
     std::vector<DevSession> m_sessions;
 };
+
+// The origin of a session opened by `request`: its User-Agent and peer address.
+SessionOrigin originOf(const QHttpServerRequest& request, const QString& client = QStringLiteral("desktop"));
 
 // Wraps a handler so it answers 401 unless the request carries a live session token.
 DevHandler requireSignIn(Accounts& accounts, std::function<DevReply(const DevRequest&, const DevUser&)> handler);

@@ -2,6 +2,7 @@
 // The substitute service: an in-memory stand-in for the TALVO service under /api/v1,
 // listening on loopback only.
 
+#include "devservice/AccountRoutes.h"
 #include "devservice/Accounts.h"
 #include "devservice/DevMailbox.h"
 #include "devservice/DevRouter.h"
@@ -35,6 +36,7 @@ private:
     FaultInjector m_faults;
     DevMailbox m_mailbox;
     SignIn m_signIn{m_accounts, m_mailbox};
+    AccountRoutes m_accountRoutes{m_accounts, m_signIn};
 };
 
 } // namespace talvo::devservice

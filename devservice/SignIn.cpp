@@ -32,7 +32,7 @@ DevReply linkRefusal(const QString& reason, const QString& message)
 // for the browser.
 QString linkBaseFor(const DevRequest& request, const QString& client, const QString& path)
 {
-    if (client == u"desktop" && path == u"/auth/link")
+    if (client == u"desktop")
         return QStringLiteral("talvo:/") + path;
     const QString host = QString::fromLatin1(request.http.value("Host"));
     return QStringLiteral("http://") + (host.isEmpty() ? QStringLiteral("127.0.0.1") : host) + path;
@@ -118,10 +118,10 @@ SignIn::Link* SignIn::liveLink(const QString& token, LinkPurpose purpose, DevRep
     return &*found;
 }
 
-QString SignIn::newPending(int userId, bool mayEnroll)
+QString SignIn::newPending(int userId, bool mayEnroll, const QString& client)
 {
     const QString token = randomToken();
-    m_pending.insert(token, Pending{userId, nowMs() + kPendingLifetimeMs, mayEnroll, {}});
+    m_pending.insert(token, Pending{userId, nowMs() + kPendingLifetimeMs, mayEnroll, {}, client});
     return token;
 }
 
@@ -138,7 +138,8 @@ void SignIn::addLinkRoutes(DevRouter& router)
             return refusal;
         link->used = true;
         const bool enrolled = m_authenticators.contains(link->userId);
-        const QString pending = newPending(link->userId, !enrolled);
+        const QString client = bodyOf(request).value("client").toString(QStringLiteral("desktop"));
+        const QString pending = newPending(link->userId, !enrolled, client);
         return DevReply::json(QJsonObject{{"next", enrolled ? QStringLiteral("totp") : QStringLiteral("totp_enroll")},
                                           {"pending_token", pending}});
     });
@@ -154,18 +155,6 @@ void SignIn::addLinkRoutes(DevRouter& router)
         m_accounts.revokeSessions(link->userId);
         return DevReply::empty(204);
     });
-    router.add("PATCH", QStringLiteral("/me"),
-               requireSignIn(m_accounts, [this](const DevRequest& request, const DevUser& user) {
-                   const QJsonObject body = bodyOf(request);
-                   if (body.contains("locale")) {
-                       const QString locale = body.value("locale").toString();
-                       if (locale != u"en" && locale != u"hu")
-                           return DevReply::error(422, QStringLiteral("invalid_request"),
-                                                  QStringLiteral("locale: en or hu"));
-                       m_accounts.setLocale(user.id, locale);
-                   }
-                   return DevReply::empty(204);
-               }));
 }
 
 void SignIn::addDevelopmentRoutes(DevRouter& router)
@@ -179,11 +168,7 @@ void SignIn::addDevelopmentRoutes(DevRouter& router)
             return DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("unknown user"));
         if (!isEmailAddress(newEmail))
             return DevReply::error(422, QStringLiteral("invalid_request"), QStringLiteral("invalid e-mail address"));
-        const QString token = newLink(LinkPurpose::EmailChange, user->id, newEmail);
-        m_mailbox.send(newEmail, QStringLiteral("Confirm your new TALVO address"),
-                       linkBaseFor(request, QStringLiteral("web"), QStringLiteral("/auth/email")) +
-                           QStringLiteral("#token=") + token,
-                       token);
+        mailEmailChange(request, user->id, newEmail, body.value("client").toString(QStringLiteral("web")));
         return DevReply::empty(204);
     });
     // Lets a test see an expired link without waiting a quarter of an hour.
@@ -196,9 +181,19 @@ void SignIn::addDevelopmentRoutes(DevRouter& router)
     });
 }
 
-DevReply SignIn::signedIn(int userId, const QJsonObject& extra)
+void SignIn::mailEmailChange(const DevRequest& request, int userId, const QString& newEmail, const QString& client)
 {
-    const DevSession& session = m_accounts.issue(userId);
+    const QString token = newLink(LinkPurpose::EmailChange, userId, newEmail);
+    m_mailbox.send(newEmail, QStringLiteral("Confirm your new TALVO address"),
+                   linkBaseFor(request, client, QStringLiteral("/auth/email")) + QStringLiteral("#token=") + token,
+                   token);
+}
+
+DevReply SignIn::signedIn(const DevRequest& request, const Pending& pending, const QJsonObject& extra)
+{
+    const DevSession& session =
+        m_accounts.issue(pending.userId, Accounts::kTokenLifetimeS,
+                         originOf(request.http, pending.client.isEmpty() ? QStringLiteral("desktop") : pending.client));
     QJsonObject answer = extra;
     answer.insert("token", session.token);
     answer.insert("token_expires_in_s", static_cast<double>(Accounts::kTokenLifetimeS));

@@ -22,6 +22,14 @@ public:
 
     void addRoutes(DevRouter& router);
 
+    // Checks an authenticator code of the user (each code works once); the refusal to answer
+    // when it is wrong or the user has no authenticator.
+    bool acceptCode(int userId, const QString& code, DevReply& refusal);
+    // Replaces the user's recovery codes with new ones and returns them.
+    QStringList renewRecoveryCodes(int userId);
+    // Mails a confirmation link for a new address, in the form the client kind opens.
+    void mailEmailChange(const DevRequest& request, int userId, const QString& newEmail, const QString& client);
+
 private:
     enum class LinkPurpose { SignIn, EmailChange };
     struct Link {
@@ -36,6 +44,7 @@ private:
         qint64 expiresAtMs = 0;
         bool mayEnroll = false;
         QByteArray enrollKey; // set by /auth/totp/enroll
+        QString client;       // "desktop" or "web", from the link verification
     };
     struct Authenticator {
         QByteArray key;
@@ -52,10 +61,10 @@ private:
     QString newLink(LinkPurpose purpose, int userId, const QString& newEmail = {});
     // The link of a token, or the refusal with `details.reason` ("unknown", "expired", "used").
     Link* liveLink(const QString& token, LinkPurpose purpose, DevReply& refusal);
-    QString newPending(int userId, bool mayEnroll);
+    QString newPending(int userId, bool mayEnroll, const QString& client);
     // The pending sign-in of the request's bearer token, or the 401 to answer instead.
     Pending* pendingOf(const DevRequest& request, QString& token, DevReply& refusal);
-    DevReply signedIn(int userId, const QJsonObject& extra = {});
+    DevReply signedIn(const DevRequest& request, const Pending& pending, const QJsonObject& extra = {});
 
     Accounts& m_accounts;
     DevMailbox& m_mailbox;

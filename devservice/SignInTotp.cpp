@@ -62,6 +62,31 @@ QString qrSvgOrPlaceholder(const QString& uri)
 
 } // namespace
 
+bool SignIn::acceptCode(int userId, const QString& code, DevReply& refusal)
+{
+    const auto authenticator = m_authenticators.find(userId);
+    if (authenticator == m_authenticators.end()) {
+        refusal = DevReply::error(409, QStringLiteral("conflict"), QStringLiteral("no authenticator is set up"));
+        return false;
+    }
+    const std::optional<qint64> step = matchTotp(authenticator->key, code, nowMs(), authenticator->lastUsedStep);
+    if (!step) {
+        refusal = DevReply::error(422, QStringLiteral("wrong_code"), QStringLiteral("wrong code"));
+        return false;
+    }
+    authenticator->lastUsedStep = *step;
+    return true;
+}
+
+QStringList SignIn::renewRecoveryCodes(int userId)
+{
+    const QStringList codes = newRecoveryCodes(kRecoveryCodeCount);
+    const auto authenticator = m_authenticators.find(userId);
+    if (authenticator != m_authenticators.end())
+        authenticator->recoveryCodes = codes;
+    return codes;
+}
+
 SignIn::Pending* SignIn::pendingOf(const DevRequest& request, QString& token, DevReply& refusal)
 {
     const QByteArray authorization = request.http.value("Authorization");
@@ -112,10 +137,10 @@ void SignIn::addTotpRoutes(DevRouter& router)
         if (!step)
             return DevReply::error(422, QStringLiteral("wrong_code"), QStringLiteral("wrong code"));
         const QStringList codes = newRecoveryCodes(kRecoveryCodeCount);
-        const int userId = pending->userId;
-        m_authenticators.insert(userId, Authenticator{pending->enrollKey, *step, codes});
+        const Pending done = *pending;
+        m_authenticators.insert(done.userId, Authenticator{done.enrollKey, *step, codes});
         m_pending.remove(token);
-        return signedIn(userId, QJsonObject{{"recovery_codes", QJsonArray::fromStringList(codes)}});
+        return signedIn(request, done, QJsonObject{{"recovery_codes", QJsonArray::fromStringList(codes)}});
     });
     router.add("POST", QStringLiteral("/auth/totp/verify"), [this](const DevRequest& request) {
         QString token;
@@ -135,9 +160,9 @@ void SignIn::addTotpRoutes(DevRouter& router)
                                           : QStringLiteral("wrong code"));
         }
         authenticator->lastUsedStep = *step;
-        const int userId = pending->userId;
+        const Pending done = *pending;
         m_pending.remove(token);
-        return signedIn(userId);
+        return signedIn(request, done);
     });
     router.add("POST", QStringLiteral("/auth/recovery"), [this](const DevRequest& request) {
         QString token;
@@ -149,9 +174,9 @@ void SignIn::addTotpRoutes(DevRouter& router)
         const QString code = codeOf(request).toLower();
         if (authenticator == m_authenticators.end() || !authenticator->recoveryCodes.removeOne(code))
             return DevReply::error(422, QStringLiteral("wrong_code"), QStringLiteral("wrong or used recovery code"));
-        const int userId = pending->userId;
+        const Pending done = *pending;
         m_pending.remove(token);
-        return DevReply::json(QJsonObject{{"pending_token", newPending(userId, true)}});
+        return DevReply::json(QJsonObject{{"pending_token", newPending(done.userId, true, done.client)}});
     });
 }
 

@@ -4,6 +4,7 @@
 #include "src/HostDeepLinks.h"
 #include "src/MainWindow.h"
 #include "src/PendingSaves.h"
+#include "ui/account/AccountPage.h"
 #include "ui/auth/AuthPages.h"
 #include "ui/chart/ChartPage.h"
 #include "ui/core/LocalStore.h"
@@ -62,6 +63,10 @@ void InterfaceHost::start(const QString& location)
                                                        const frame::Location& location) {
         return new chart::ChartPage(services, *stores, location);
     });
+    m_frame->addPage(QStringLiteral("account"),
+                     [stores](frame::FrameServices& services, const frame::RouteMatch& match, const frame::Location&) {
+                         return new account::AccountPage(services, *stores, match);
+                     });
     auth::addAuthPages(*m_frame);
     m_window.setContent(m_frame);
     emit started(m_frame);

@@ -36,6 +36,23 @@ private:
                 QJsonDocument::fromJson(reply->readAll()).object()};
     }
 
+    Answer send(const QByteArray& verb, const QString& path, const QString& token, const QJsonObject& body = {})
+    {
+        QNetworkRequest request(QUrl(m_service.baseUrl() + path));
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        std::unique_ptr<QNetworkReply> reply(
+            m_network.sendCustomRequest(request, verb, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(10000))
+            return {};
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        // A list answer is handed over as {"items": [...]}.
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                document.isArray() ? QJsonObject{{"items", document.array()}} : document.object()};
+    }
+
     DevServiceProcess m_service;
     QNetworkAccessManager m_network;
 
@@ -65,6 +82,82 @@ private slots:
         QVERIFY(modules > 21);
         QCOMPARE((modules - 21) % 4, 0);
         QVERIFY(svg.contains(QStringLiteral("<path fill=\"#000\" d=\"M4 4h1v1h-1z"))); // finder pattern corner
+    }
+
+    // A renewal keeps the session (and its row in the list); signing out one session ends only it.
+    void sessionsKeepTheirIdAcrossRenewals()
+    {
+        const QString first = m_service.sessionToken(QStringLiteral("kereskedo@talvo.dev"));
+        const QString second = m_service.sessionToken(QStringLiteral("kereskedo@talvo.dev"));
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        const QJsonArray before = send("GET", QStringLiteral("/me/sessions"), first).body.value("items").toArray();
+        QCOMPARE(before.size(), 2);
+        QString sid;
+        QString other;
+        for (const QJsonValue& row : before)
+            (row.toObject().value("current").toBool() ? sid : other) = row.toObject().value("sid").toString();
+        QVERIFY(!sid.isEmpty() && !other.isEmpty());
+
+        const Answer renewed = send("POST", QStringLiteral("/auth/refresh"), first);
+        QCOMPARE(renewed.status, 200);
+        const QString token = renewed.body.value("token").toString();
+        QCOMPARE(send("GET", QStringLiteral("/me"), first).status, 401);
+        const QJsonArray after = send("GET", QStringLiteral("/me/sessions"), token).body.value("items").toArray();
+        QCOMPARE(after.size(), 2);
+        for (const QJsonValue& row : after) {
+            const QJsonObject session = row.toObject();
+            if (session.value("current").toBool()) {
+                QCOMPARE(session.value("sid").toString(), sid);
+                QCOMPARE(session.value("refresh_count").toInt(), 1);
+                QVERIFY(session.value("renew_until").toDouble() > session.value("token_expires_at").toDouble());
+            }
+        }
+
+        QCOMPARE(send("DELETE", QStringLiteral("/me/sessions/") + other, token).status, 204);
+        QCOMPARE(send("GET", QStringLiteral("/me"), second).status, 401);
+        QCOMPARE(send("DELETE", QStringLiteral("/me/sessions/") + other, token).status, 404);
+        QCOMPARE(send("GET", QStringLiteral("/me/sessions"), token).body.value("items").toArray().size(), 1);
+    }
+
+    void accountChangesAreChecked_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("notify must be an object")
+            << QByteArray("PATCH") << "/me" << QJsonObject{{"notify", true}} << 422;
+        QTest::newRow("unknown locale") << QByteArray("PATCH") << "/me" << QJsonObject{{"locale", "de"}} << 422;
+        QTest::newRow("new address checked first")
+            << QByteArray("POST") << "/me/email" << QJsonObject{{"new_email", "x@y"}, {"totp", "123456"}} << 422;
+        QTest::newRow("address in use") << QByteArray("POST") << "/me/email"
+                                        << QJsonObject{{"new_email", "admin@talvo.dev"}, {"totp", "123456"}} << 409;
+        QTest::newRow("codes need an authenticator")
+            << QByteArray("POST") << "/me/recovery-codes" << QJsonObject{{"totp", "123456"}} << 409;
+        QTest::newRow("deletion needs an authenticator")
+            << QByteArray("DELETE") << "/me" << QJsonObject{{"totp", "123456"}} << 409;
+    }
+
+    void accountChangesAreChecked()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        const QString token = m_service.sessionToken(QStringLiteral("free@talvo.dev"));
+        QCOMPARE(send(verb, path, token, body).status, status);
+        QCOMPARE(send("GET", QStringLiteral("/me"), token).status, 200);
+    }
+
+    void notifyIsKeptWhole()
+    {
+        const QString token = m_service.sessionToken(QStringLiteral("free@talvo.dev"));
+        const QJsonObject notify{{"product_updates", true}, {"security", true}, {"digest", "weekly"}};
+        QCOMPARE(send("PATCH", QStringLiteral("/me"), token, QJsonObject{{"notify", notify}}).status, 204);
+        QCOMPARE(send("GET", QStringLiteral("/me"), token).body.value("notify").toObject(), notify);
+        QCOMPARE(
+            send("GET", QStringLiteral("/me/export"), token).body.value("user").toObject().value("notify").toObject(),
+            notify);
     }
 
     void unknownPathsGetTheErrorBody_data()

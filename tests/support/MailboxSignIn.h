@@ -30,15 +30,17 @@ public:
     bool signIn(const QString& email);
     // The step that failed last, for the test's message.
     const QString& problem() const { return m_problem; }
+    // The link of the newest mail to `email` in the development mailbox, or empty.
+    QString newestLink(const QString& email);
+    // The next authenticator code of a user signed in here (each time step given once).
+    QString nextCode(const QString& email);
 
 private:
     bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000);
     bool fail(const QString& step);
-    QString newestLink(const QString& email);
     bool sendLink(const QString& email);
     bool enrol(const QString& email);
     bool verify(const QString& email);
-    QString nextCode(const QString& email);
 
     frame::AppFrame& m_frame;
     core::ManualTimers& m_timers;

@@ -52,7 +52,7 @@ void DeepLinkListener::stop()
 void DeepLinkListener::handle(const QStringList& urls)
 {
     for (const QString& url : urls) {
-        const std::optional<SignInLink> link = parseSignInLink(url);
+        const std::optional<SignInLink> link = parseAppLink(url);
         if (link && link->queryForm && !seenLinks().contains(url.trimmed())) {
             warnAboutQueryToken();
             break;
@@ -63,8 +63,8 @@ void DeepLinkListener::handle(const QStringList& urls)
         if (seenLinks().contains(trimmed))
             continue;
         seenLinks().insert(trimmed);
-        if (const std::optional<SignInLink> link = parseSignInLink(trimmed)) {
-            m_router.navigate(routes::kAuthLink + QStringLiteral("#token=") +
+        if (const std::optional<SignInLink> link = parseAppLink(trimmed)) {
+            m_router.navigate(link->route + QStringLiteral("#token=") +
                                   QString::fromLatin1(QUrl::toPercentEncoding(link->token)),
                               true);
             return;

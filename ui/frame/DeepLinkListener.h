@@ -1,6 +1,7 @@
 #pragma once
-// Turns the sign-in links the host receives (at start and from a second start) into the route
-// /auth/link with the token in the fragment. Each link text is acted on once per run.
+// Turns the links the host receives (at start and from a second start) into their route,
+// /auth/link for a sign-in and /auth/email for an e-mail change confirmation, with the token in
+// the fragment. Each link text is acted on once per run.
 
 #include "ui/net/BuildKind.h"
 
@@ -30,7 +31,7 @@ public:
     // Desktop build only: subscribes first, then hands the current links over once.
     void start(const DeepLinkHost& host);
     void stop();
-    // Acts on the first valid, not yet seen sign-in link of `urls`.
+    // Acts on the first valid, not yet seen link of `urls`.
     void handle(const QStringList& urls);
 
 private:

@@ -18,6 +18,14 @@ bool isLinkToken(const QString& token)
 
 std::optional<SignInLink> parseSignInLink(const QString& text)
 {
+    std::optional<SignInLink> link = parseAppLink(text);
+    if (link && link->route != routes::kAuthLink)
+        return std::nullopt;
+    return link;
+}
+
+std::optional<SignInLink> parseAppLink(const QString& text)
+{
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(kLinkScheme, Qt::CaseInsensitive) != 0)
         return std::nullopt;
@@ -27,11 +35,12 @@ std::optional<SignInLink> parseSignInLink(const QString& text)
     route.replace(slashes, QStringLiteral("/"));
     if (route.size() > 1 && route.endsWith(u'/'))
         route.chop(1);
-    if (route != routes::kAuthLink)
+    if (route != routes::kAuthLink && route != routes::kAuthEmail)
         return std::nullopt;
     const QUrlQuery fragment(url.fragment(QUrl::FullyEncoded));
     const QUrlQuery query(url.query(QUrl::FullyEncoded));
     SignInLink link;
+    link.route = route;
     if (fragment.hasQueryItem(QStringLiteral("token"))) {
         link.token = fragment.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     } else if (query.hasQueryItem(QStringLiteral("token"))) {

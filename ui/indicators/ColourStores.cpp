@@ -62,10 +62,18 @@ void ColourStore::load()
 {
     if (m_disposed)
         return;
+    m_loading = true;
     std::weak_ptr<bool> alive = m_alive;
     m_client.get(QStringLiteral("/me/colors"), {}, {}, [this, alive](const net::RequestResult& result) {
-        if (!alive.lock() || !result.ok())
+        if (!alive.lock())
             return;
+        m_loading = false;
+        if (!result.ok()) {
+            m_loadError = result.error;
+            publish();
+            return;
+        }
+        m_loadError.reset();
         if (!m_dirty) {
             const QJsonObject answer = result.value.toObject();
             m_colours = normalizeColourSettings(answer.value("settings"));

@@ -6,6 +6,7 @@
 #include "ui/core/Timers.h"
 #include "ui/indicators/ColourSchemes.h"
 #include "ui/net/AbortSignal.h"
+#include "ui/net/ApiError.h"
 
 #include <QObject>
 
@@ -36,6 +37,9 @@ public:
     bool dirty() const { return m_dirty; }
     bool failed() const { return m_failed; }
     bool conflicted() const { return m_conflicted; }
+    // The failure of the last load while no later load succeeded; the held colours stay.
+    const std::optional<net::RequestError>& loadError() const { return m_loadError; }
+    bool loading() const { return m_loading; }
 
     void load();
     void change(const std::function<ColourSettings(const ColourSettings&)>& edit);
@@ -60,6 +64,8 @@ private:
     bool m_conflicted = false;
     bool m_saving = false;
     bool m_disposed = false;
+    bool m_loading = false;
+    std::optional<net::RequestError> m_loadError;
     core::TimerId m_saveTimer = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

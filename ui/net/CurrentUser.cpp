@@ -40,7 +40,8 @@ std::optional<CurrentUser> currentUserFromJson(const QJsonValue& value)
     if (object.value("plan").isString())
         user.plan = object.value("plan").toString();
     user.locale = object.value("locale").toString();
-    user.productUpdates = object.value("notify").toObject().value("product_updates").toBool();
+    user.notify = object.value("notify").toObject();
+    user.productUpdates = user.notify.value("product_updates").toBool();
     const QJsonObject entitlements = object.value("entitlements").toObject();
     const QJsonObject features = entitlements.value("features").toObject();
     for (auto it = features.begin(); it != features.end(); ++it) {

@@ -20,6 +20,7 @@ struct CurrentUser final {
     std::optional<QString> plan;
     QString locale;
     bool productUpdates = false;
+    QJsonObject notify;                  // the whole `notify` object, members this client does not know included
     QMap<QString, QStringList> features; // feature -> granted scopes
     std::optional<int> viewDays;
     QJsonValue telegram = QJsonValue::Null;

@@ -1,0 +1,18 @@
+// Runs the account page suites in one executable.
+
+#include <QApplication>
+
+int runAccountRulesTests(int argc, char** argv);
+int runAccountProfileTests(int argc, char** argv);
+int runAccountSecurityTests(int argc, char** argv);
+int runAccountSettingsTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int failures = runAccountRulesTests(argc, argv);
+    failures += runAccountProfileTests(argc, argv);
+    failures += runAccountSecurityTests(argc, argv);
+    failures += runAccountSettingsTests(argc, argv);
+    return failures;
+}

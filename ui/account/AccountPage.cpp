@@ -1,0 +1,166 @@
+#include "ui/account/AccountPage.h"
+
+#include "ui/account/AccountCards.h"
+#include "ui/account/ChartSettingsTab.h"
+#include "ui/account/ColoursTab.h"
+#include "ui/account/ProfileTab.h"
+#include "ui/account/SecurityTab.h"
+#include "ui/frame/FrameServices.h"
+#include "ui/frame/Router.h"
+#include "ui/widgets/LiveText.h"
+#include "ui/widgets/StyleEngine.h"
+#include "ui/widgets/StyleSheet.h"
+#include "ui/widgets/ThemeManager.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace talvo::account {
+
+namespace {
+
+QString routeTabId(const frame::RouteMatch& match)
+{
+    return match.params.value(QStringLiteral("tab"));
+}
+
+} // namespace
+
+AccountPage::AccountPage(frame::FrameServices& services, indicators::UserStores& stores, const frame::RouteMatch& match,
+                         QWidget* parent)
+    : Page(parent)
+    , m_services(services)
+    , m_stores(stores)
+    , m_topTitle(new QLabel(this))
+{
+    setObjectName(QStringLiteral("accountPage"));
+    m_topTitle->setObjectName(QStringLiteral("accountTopTitle"));
+    widgets::bindText(m_topTitle, widgets::catalogText(QStringLiteral("account.title")),
+                      [this](const QString& text) { m_topTitle->setText(text); });
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto* area = new QWidget;
+    auto* centring = new QHBoxLayout(area);
+    centring->setContentsMargins(widgets::metrics::kSpace24Px, widgets::metrics::kSpace24Px,
+                                 widgets::metrics::kSpace24Px, widgets::metrics::kSpace24Px);
+    auto* column = new QWidget(area);
+    column->setObjectName(QStringLiteral("accountColumn"));
+    column->setMaximumWidth(kMaxContentWidthPx);
+    centring->addStretch(0);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+    scroll->setWidget(area);
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(widgets::metrics::kSpace16Px);
+    auto* heading = new QLabel(column);
+    heading->setObjectName(QStringLiteral("accountHeading"));
+    widgets::bindText(heading, widgets::catalogText(QStringLiteral("account.title")),
+                      [heading](const QString& text) { heading->setText(text); });
+    layout->addWidget(heading);
+
+    auto* tabs = new QWidget(column);
+    tabs->setObjectName(QStringLiteral("accountTabs"));
+    auto* tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(widgets::metrics::kSpace2Px);
+    for (AccountTab tab : kAccountTabs) {
+        auto* button = new QPushButton(tabs);
+        button->setObjectName(QStringLiteral("accountTab"));
+        button->setProperty("tab", tabId(tab));
+        button->setCursor(Qt::PointingHandCursor);
+        widgets::bindText(button, widgets::catalogText(tabLabelKey(tab)),
+                          [button](const QString& text) { button->setText(text); });
+        connect(button, &QPushButton::clicked, this, [this, tab] {
+            if (m_tab != tab)
+                m_services.router.navigate(tabPath(tab));
+        });
+        tabRow->addWidget(button);
+        m_tabButtons << button;
+    }
+    tabRow->addStretch(1);
+    auto* tabBlock = new QVBoxLayout;
+    tabBlock->setSpacing(0);
+    tabBlock->addWidget(tabs);
+    auto* rule = new QFrame(column);
+    rule->setObjectName(QStringLiteral("tabRule"));
+    tabBlock->addWidget(rule);
+    layout->addLayout(tabBlock);
+
+    m_tabHost = new QVBoxLayout;
+    m_tabHost->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_tabHost);
+    layout->addStretch(1);
+
+    restyle();
+    connect(&m_services.theme, &widgets::ThemeManager::themeChanged, this, [this] { restyle(); });
+    showTab(tabFromId(routeTabId(match)));
+}
+
+QPushButton* AccountPage::tabButton(AccountTab tab) const
+{
+    return m_tabButtons.value(static_cast<int>(tab));
+}
+
+void AccountPage::routeChanged(const frame::RouteMatch& match, const frame::Location&)
+{
+    showTab(tabFromId(routeTabId(match)));
+}
+
+void AccountPage::showTab(std::optional<AccountTab> tab)
+{
+    if (m_shown && tab == m_tab)
+        return;
+    m_shown = true;
+    m_tab = tab;
+    for (AccountTab each : kAccountTabs) {
+        QPushButton* button = tabButton(each);
+        button->setProperty("current", tab == each);
+        widgets::repolish(button);
+    }
+    // The tab that is left goes with its data.
+    delete m_content;
+    m_content = tab ? makeTab(*tab) : nullptr;
+    if (m_content)
+        m_tabHost->addWidget(m_content);
+}
+
+QWidget* AccountPage::makeTab(AccountTab tab)
+{
+    switch (tab) {
+    case AccountTab::Profile: return new ProfileTab(m_services, this);
+    case AccountTab::Security: return new SecurityTab(m_services, this);
+    case AccountTab::ChartSettings: return new ChartSettingsTab(m_services, m_stores, this);
+    case AccountTab::Colours: return new ColoursTab(m_services, m_stores, this);
+    case AccountTab::Subscription:
+    case AccountTab::Telegram:
+        // Their cards come with the billing and Telegram screens.
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void AccountPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+    Page::changeEvent(event);
+}
+
+void AccountPage::restyle()
+{
+    widgets::setOwnStyleSheet(this, accountStyleSheet(m_services.theme.tokens()));
+}
+
+} // namespace talvo::account
