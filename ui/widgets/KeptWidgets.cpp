@@ -1,11 +1,14 @@
 #include "ui/widgets/KeptWidgets.h"
 
 #include <QBoxLayout>
+#include <QSet>
 
 namespace talvo::widgets {
 
 bool KeptWidgets::sweep()
 {
+    QList<QWidget*> dropped;
+    QSet<const QWidget*> droppedSet;
     for (auto it = m_kept.begin(); it != m_kept.end();) {
         if (it->second.taken && it->second.widget) {
             it->second.taken = false;
@@ -13,12 +16,24 @@ bool KeptWidgets::sweep()
             continue;
         }
         if (it->second.widget) {
-            discardWidget(it->second.widget);
-            m_changed = true;
+            dropped << it->second.widget;
+            droppedSet.insert(it->second.widget);
         }
         it = m_kept.erase(it);
     }
-    return std::exchange(m_changed, false);
+    // A widget inside another dropped one goes with it: unparenting is not free in a large window.
+    const auto insideDropped = [&droppedSet](const QWidget* widget) {
+        for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+            if (droppedSet.contains(up))
+                return true;
+        }
+        return false;
+    };
+    for (QWidget* widget : std::as_const(dropped)) {
+        if (!insideDropped(widget))
+            discardWidget(widget);
+    }
+    return std::exchange(m_changed, false) || !dropped.isEmpty();
 }
 
 void discardWidget(QWidget* widget)
