@@ -83,7 +83,7 @@ void LegendItem::setLook(const indicators::ChartIndicator& indicator, bool markI
     update();
 }
 
-void LegendItem::refresh(const LegendState& state, qint64 nowMs)
+bool LegendItem::refresh(const LegendState& state, qint64 nowMs)
 {
     const QString shownBefore = m_glyph + QChar(0) + m_markTime + QChar(0) + m_value;
     const auto looksBefore = std::tuple(m_textColour, m_focusColour, m_focused, m_glyphColour, m_glyphFaded);
@@ -116,13 +116,14 @@ void LegendItem::refresh(const LegendState& state, qint64 nowMs)
     if (tip != toolTip())
         setToolTip(tip);
     // Most refreshes (a hover, a poll) leave most items as they are: those are left alone.
-    if (m_glyph + QChar(0) + m_markTime + QChar(0) + m_value != shownBefore) {
+    const bool textsChanged = m_glyph + QChar(0) + m_markTime + QChar(0) + m_value != shownBefore;
+    if (textsChanged) {
         m_sizeHint.reset();
         updateGeometry();
-    } else if (std::tuple(m_textColour, m_focusColour, m_focused, m_glyphColour, m_glyphFaded) == looksBefore) {
-        return;
     }
-    update();
+    if (textsChanged || std::tuple(m_textColour, m_focusColour, m_focused, m_glyphColour, m_glyphFaded) != looksBefore)
+        update();
+    return textsChanged;
 }
 
 QSize LegendItem::sizeHint() const

@@ -17,8 +17,8 @@ public:
     const QString& code() const { return m_indicator.code; }
     // The indicator's looks and the item's kind after an edit (refresh() reads the value again).
     void setLook(const indicators::ChartIndicator& indicator, bool markItem, bool sample);
-    // Reads the value or mark again.
-    void refresh(const LegendState& state, qint64 nowMs);
+    // Reads the value or mark again; true when the item's texts (and so its width) changed.
+    bool refresh(const LegendState& state, qint64 nowMs);
     QString valueText() const { return m_value; }
     QSize sizeHint() const override;
 

@@ -30,6 +30,15 @@ QString coloured(const QString& text, const QColor& colour)
     return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour.name(), text.toHtmlEscaped());
 }
 
+// Sets a label's text unless it shows it already; says whether it changed.
+bool showText(QLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return false;
+    label->setText(text);
+    return true;
+}
+
 QLabel* boldLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -150,6 +159,7 @@ void PaneLegend::sync(const drawing::PaneBox& box, const LegendState& state)
     }
     m_rows = int(rows.size());
     m_kept.sweep();
+    m_rowsChanged = true; // texts and parts may have new widths: the next refresh measures again
     if (rows != m_rowWidgets) {
         m_rowWidgets = rows;
         widgets::placeInOrder(m_layout, rows);
@@ -347,20 +357,21 @@ QWidget* PaneLegend::forwardRow(const LegendState& state)
     return row;
 }
 
-void PaneLegend::refreshHead(const LegendState& state)
+bool PaneLegend::refreshHead(const LegendState& state)
 {
     if (!m_symbol)
-        return;
+        return false;
     const LegendHead& head = state.head;
-    m_symbol->setText(head.symbol);
+    bool changed = showText(m_symbol, head.symbol);
     QStringList frame;
     for (const QString& part : {head.timeFrame, head.source}) {
         if (!part.isEmpty())
             frame.append(part);
     }
-    m_frame->setText(frame.join(QStringLiteral(" · ")));
+    changed = showText(m_frame, frame.join(QStringLiteral(" · "))) || changed;
     const std::optional<market::Bar> bar =
         state.store ? headBar(*state.store, state.forming, state.hoverSec()) : std::nullopt;
+    const bool exchangeWasHidden = m_exchange->isHidden();
     if (head.exchangeZone && i18n::isUsableZone(*head.exchangeZone)) {
         std::optional<qint64> atSec = state.hoverSec();
         if (!atSec && state.forming)
@@ -368,18 +379,18 @@ void PaneLegend::refreshHead(const LegendState& state)
         if (!atSec && state.store && !state.store->bars.empty())
             atSec = state.store->bars.back().time;
         const qint64 atMs = atSec ? *atSec * 1000 : QDateTime::currentMSecsSinceEpoch();
-        m_exchange->setText(i18n::zoneDisplayName(*head.exchangeZone) + QLatin1Char(' ') +
-                            i18n::formatTime(atMs, i18n::zoneNamed(*head.exchangeZone)));
+        changed = showText(m_exchange, i18n::zoneDisplayName(*head.exchangeZone) + QLatin1Char(' ') +
+                                           i18n::formatTime(atMs, i18n::zoneNamed(*head.exchangeZone))) ||
+                  changed;
         m_exchange->setToolTip(
             i18n::text(QStringLiteral("chart.exchangeTime"), {{QStringLiteral("tz"), *head.exchangeZone}}));
         m_exchange->show();
     } else {
         m_exchange->hide();
     }
-    if (!bar) {
-        m_ohlc->clear();
-        return;
-    }
+    changed = changed || exchangeWasHidden != m_exchange->isHidden();
+    if (!bar)
+        return showText(m_ohlc, QString()) || changed;
     const QColor colour = bar->close >= bar->open ? state.colours.up : state.colours.down;
     QStringList parts;
     const std::pair<const char*, double> values[] = {
@@ -388,21 +399,26 @@ void PaneLegend::refreshHead(const LegendState& state)
         parts.append(coloured(QString::fromLatin1(letter), state.colours.muted) + QLatin1Char(' ') +
                      coloured(i18n::localDecimals(value, head.priceDecimals), colour));
     }
-    m_ohlc->setText(parts.join(QStringLiteral("&nbsp;&nbsp;")));
+    return showText(m_ohlc, parts.join(QStringLiteral("&nbsp;&nbsp;"))) || changed;
 }
 
 void PaneLegend::refresh(const LegendState& state, qint64 nowMs)
 {
-    refreshHead(state);
+    bool resized = std::exchange(m_rowsChanged, false);
+    resized = refreshHead(state) || resized;
     if (m_forward) {
         if (const std::optional<ForwardRowText> text = forwardRowText(state)) {
-            m_forward->setText(QStringLiteral("<b>%1</b> %2 %3")
-                                   .arg(text->name.toHtmlEscaped(), text->value.toHtmlEscaped(),
-                                        coloured(text->caption, state.colours.muted)));
+            resized = showText(m_forward, QStringLiteral("<b>%1</b> %2 %3")
+                                              .arg(text->name.toHtmlEscaped(), text->value.toHtmlEscaped(),
+                                                   coloured(text->caption, state.colours.muted))) ||
+                      resized;
         }
     }
     for (LegendItem* item : std::as_const(m_items))
-        item->refresh(state, nowMs);
+        resized = item->refresh(state, nowMs) || resized;
+    // A hover or a poll often changes nothing the block shows: its sizes stay then.
+    if (!resized)
+        return;
     // New values change the items' widths: the rows and the block take their sizes afresh now,
     // not only when the layouts' posted requests arrive.
     for (QWidget* row : std::as_const(m_rowWidgets)) {

@@ -66,13 +66,15 @@ private:
                                      const LegendState& state, bool firstGroup);
     LegendItem* item(LegendRow* row, const QString& rowKey, const indicators::ChartIndicator& indicator, bool markItem,
                      bool sample);
-    void refreshHead(const LegendState& state);
+    // True when a text or its visibility changed.
+    bool refreshHead(const LegendState& state);
 
     drawing::PaneBox m_box;
     LegendColours m_colours;
     int m_rows = 0;
     QVBoxLayout* m_layout = nullptr;
     widgets::KeptWidgets m_kept;
+    bool m_rowsChanged = true;    // synced since the last refresh
     QList<QWidget*> m_rowWidgets; // in the order laid out
     // Each group's codes in this pane, for its eye.
     std::map<indicators::IndicatorGroup, QStringList> m_groupCodes;

@@ -36,8 +36,11 @@ GroupHeader::GroupHeader(indicators::IndicatorGroup group, QWidget* parent)
 
 void GroupHeader::show(bool open, int visibleCount, int count)
 {
+    const QString shownCount = QStringLiteral("%1/%2").arg(visibleCount).arg(count);
+    if (open == m_open && shownCount == m_count)
+        return;
     m_open = open;
-    m_count = QStringLiteral("%1/%2").arg(visibleCount).arg(count);
+    m_count = shownCount;
     setAccessibleDescription(m_count);
     update();
 }
