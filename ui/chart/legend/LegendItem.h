@@ -15,6 +15,7 @@ public:
     LegendItem(const indicators::ChartIndicator& indicator, bool markItem, bool sample, QWidget* parent = nullptr);
 
     const QString& code() const { return m_indicator.code; }
+    const indicators::ChartIndicator& indicator() const { return m_indicator; }
     // The indicator's looks and the item's kind after an edit (refresh() reads the value again).
     void setLook(const indicators::ChartIndicator& indicator, bool markItem, bool sample);
     // Reads the value or mark again; true when the item's texts (and so its width) changed.
