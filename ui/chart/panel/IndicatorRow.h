@@ -58,6 +58,7 @@ public:
     bool syncForwardControls(const indicators::ForwardAccess& access);
     void refresh(const PanelModel& model);
     const QString& code() const { return m_indicator.code; }
+    const indicators::ChartIndicator& indicator() const { return m_indicator; }
     IndicatorRowButton* button() const { return m_button; }
     QToolButton* forwardButton() const { return m_forward; }
     QToolButton* magnifierButton() const { return m_magnifier; }

@@ -23,6 +23,7 @@ public:
 
     int lead() const { return m_lead; }
     void setSample(const QColor& colour, indicators::Dash dash);
+    const QColor& sampleColour() const { return m_colour; }
     QSize sizeHint() const override;
 
 protected:
