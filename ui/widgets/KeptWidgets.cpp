@@ -1,6 +1,7 @@
 #include "ui/widgets/KeptWidgets.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QSet>
 
 namespace talvo::widgets {
@@ -49,6 +50,22 @@ void placeInOrder(QBoxLayout* layout, const QList<QWidget*>& widgets)
         delete item; // the item only; its widget stays
     for (QWidget* widget : widgets)
         layout->addWidget(widget);
+}
+
+bool showText(QLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return false;
+    label->setText(text);
+    return true;
+}
+
+void describe(QWidget* widget, const QString& text)
+{
+    if (widget->toolTip() != text)
+        widget->setToolTip(text);
+    if (widget->accessibleName() != text)
+        widget->setAccessibleName(text);
 }
 
 } // namespace talvo::widgets

@@ -13,6 +13,7 @@
 #include <utility>
 
 class QBoxLayout;
+class QLabel;
 
 namespace talvo::widgets {
 
@@ -54,5 +55,12 @@ void discardWidget(QWidget* widget);
 
 // Lays `widgets` out in `layout` in this order (the layout's other items go).
 void placeInOrder(QBoxLayout* layout, const QList<QWidget*>& widgets);
+
+// Bringing a kept widget up to date: only a value that differs is set, so a filling that changes
+// nothing sends no change events (relayouts, tool tips, accessibility).
+// The label's text; true when it changed.
+bool showText(QLabel* label, const QString& text);
+// The tool tip, and the accessible name with the same words.
+void describe(QWidget* widget, const QString& text);
 
 } // namespace talvo::widgets

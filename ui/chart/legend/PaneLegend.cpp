@@ -30,15 +30,6 @@ QString coloured(const QString& text, const QColor& colour)
     return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour.name(), text.toHtmlEscaped());
 }
 
-// Sets a label's text unless it shows it already; says whether it changed.
-bool showText(QLabel* label, const QString& text)
-{
-    if (label->text() == text)
-        return false;
-    label->setText(text);
-    return true;
-}
-
 QLabel* boldLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -251,8 +242,7 @@ FlatTextButton* PaneLegend::paneToggleButton(LegendRow* row, const QString& rowK
     const QString key = open                                      ? QStringLiteral("legend.collapse")
                         : m_box.state == drawing::PaneState::Auto ? QStringLiteral("legend.expandAuto")
                                                                   : QStringLiteral("legend.expand");
-    button->setToolTip(i18n::text(key, values));
-    button->setAccessibleName(button->toolTip());
+    widgets::describe(button, i18n::text(key, values));
     if (!m_toggle)
         m_toggle = button;
     return button;
@@ -271,9 +261,8 @@ FlatTextButton* PaneLegend::roomButton(LegendRow* row, const QString& rowKey, co
     });
     m_room->setText(room->fit ? i18n::text(QStringLiteral("chart.fit")) : QStringLiteral("+%1").arg(room->collapsed));
     m_room->setColours(m_colours.text, m_colours.hover, m_colours.border, true);
-    m_room->setToolTip(room->fit ? i18n::text(QStringLiteral("chart.fitTitle"))
-                                 : i18n::plural(QStringLiteral("chart.collapsedForRoom"), room->collapsed));
-    m_room->setAccessibleName(m_room->toolTip());
+    widgets::describe(m_room, room->fit ? i18n::text(QStringLiteral("chart.fitTitle"))
+                                        : i18n::plural(QStringLiteral("chart.collapsedForRoom"), room->collapsed));
     return m_room;
 }
 
@@ -309,15 +298,14 @@ QWidget* PaneLegend::groupRow(const LegendGroup& group, const LegendState& state
         return made;
     });
     eye->setShown(anyVisible, m_colours.text);
-    eye->setToolTip(i18n::text(anyVisible ? QStringLiteral("panel.hide") : QStringLiteral("panel.show"),
-                               {{QStringLiteral("name"), groupTitle(group.group, true)}}));
-    eye->setAccessibleName(eye->toolTip());
+    widgets::describe(eye, i18n::text(anyVisible ? QStringLiteral("panel.hide") : QStringLiteral("panel.show"),
+                                      {{QStringLiteral("name"), groupTitle(group.group, true)}}));
     m_eyes.append(eye);
     parts << eye;
 
     if (m_box.id == kPricePaneId) {
         QLabel* title = m_kept.take(key + QStringLiteral("/title"), [row] { return boldLabel(row); });
-        title->setText(groupTitle(group.group, true));
+        widgets::showText(title, groupTitle(group.group, true));
         parts << title;
     } else {
         parts << paneToggleButton(row, key, group, state, firstGroup);
@@ -362,13 +350,13 @@ bool PaneLegend::refreshHead(const LegendState& state)
     if (!m_symbol)
         return false;
     const LegendHead& head = state.head;
-    bool changed = showText(m_symbol, head.symbol);
+    bool changed = widgets::showText(m_symbol, head.symbol);
     QStringList frame;
     for (const QString& part : {head.timeFrame, head.source}) {
         if (!part.isEmpty())
             frame.append(part);
     }
-    changed = showText(m_frame, frame.join(QStringLiteral(" · "))) || changed;
+    changed = widgets::showText(m_frame, frame.join(QStringLiteral(" · "))) || changed;
     const std::optional<market::Bar> bar =
         state.store ? headBar(*state.store, state.forming, state.hoverSec()) : std::nullopt;
     const bool exchangeWasHidden = m_exchange->isHidden();
@@ -379,18 +367,20 @@ bool PaneLegend::refreshHead(const LegendState& state)
         if (!atSec && state.store && !state.store->bars.empty())
             atSec = state.store->bars.back().time;
         const qint64 atMs = atSec ? *atSec * 1000 : QDateTime::currentMSecsSinceEpoch();
-        changed = showText(m_exchange, i18n::zoneDisplayName(*head.exchangeZone) + QLatin1Char(' ') +
-                                           i18n::formatTime(atMs, i18n::zoneNamed(*head.exchangeZone))) ||
+        changed = widgets::showText(m_exchange, i18n::zoneDisplayName(*head.exchangeZone) + QLatin1Char(' ') +
+                                                    i18n::formatTime(atMs, i18n::zoneNamed(*head.exchangeZone))) ||
                   changed;
-        m_exchange->setToolTip(
-            i18n::text(QStringLiteral("chart.exchangeTime"), {{QStringLiteral("tz"), *head.exchangeZone}}));
+        const QString tip =
+            i18n::text(QStringLiteral("chart.exchangeTime"), {{QStringLiteral("tz"), *head.exchangeZone}});
+        if (tip != m_exchange->toolTip())
+            m_exchange->setToolTip(tip);
         m_exchange->show();
     } else {
         m_exchange->hide();
     }
     changed = changed || exchangeWasHidden != m_exchange->isHidden();
     if (!bar)
-        return showText(m_ohlc, QString()) || changed;
+        return widgets::showText(m_ohlc, QString()) || changed;
     const QColor colour = bar->close >= bar->open ? state.colours.up : state.colours.down;
     QStringList parts;
     const std::pair<const char*, double> values[] = {
@@ -399,7 +389,7 @@ bool PaneLegend::refreshHead(const LegendState& state)
         parts.append(coloured(QString::fromLatin1(letter), state.colours.muted) + QLatin1Char(' ') +
                      coloured(i18n::localDecimals(value, head.priceDecimals), colour));
     }
-    return showText(m_ohlc, parts.join(QStringLiteral("&nbsp;&nbsp;"))) || changed;
+    return widgets::showText(m_ohlc, parts.join(QStringLiteral("&nbsp;&nbsp;"))) || changed;
 }
 
 void PaneLegend::refresh(const LegendState& state, qint64 nowMs)
@@ -408,9 +398,9 @@ void PaneLegend::refresh(const LegendState& state, qint64 nowMs)
     resized = refreshHead(state) || resized;
     if (m_forward) {
         if (const std::optional<ForwardRowText> text = forwardRowText(state)) {
-            resized = showText(m_forward, QStringLiteral("<b>%1</b> %2 %3")
-                                              .arg(text->name.toHtmlEscaped(), text->value.toHtmlEscaped(),
-                                                   coloured(text->caption, state.colours.muted))) ||
+            resized = widgets::showText(m_forward, QStringLiteral("<b>%1</b> %2 %3")
+                                                       .arg(text->name.toHtmlEscaped(), text->value.toHtmlEscaped(),
+                                                            coloured(text->caption, state.colours.muted))) ||
                       resized;
         }
     }

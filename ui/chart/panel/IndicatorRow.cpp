@@ -144,12 +144,6 @@ void IndicatorRowButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-bool IndicatorRow::hasForwardControls(const indicators::ChartIndicator& indicator,
-                                      const indicators::ForwardAccess& access)
-{
-    return access.lines && indicator.predicts && !indicator.signalOnly && indicators::forwardSpec(indicator.code);
-}
-
 IndicatorRow::IndicatorRow(const indicators::ChartIndicator& indicator, PanelEditor& editor,
                            ArrowNavigation& navigation, QWidget* parent)
     : QWidget(parent)
@@ -190,7 +184,9 @@ void IndicatorRow::setIndicator(const indicators::ChartIndicator& indicator)
 
 bool IndicatorRow::syncForwardControls(const indicators::ForwardAccess& access)
 {
-    const bool wanted = hasForwardControls(m_indicator, access);
+    // A predicting line indicator whose code names its leads, with forward lines in the plan (the
+    // code's spec is read once, with the row).
+    const bool wanted = access.lines && m_indicator.predicts && !m_indicator.signalOnly && m_codeSpec.has_value();
     if (wanted == (m_forward != nullptr))
         return false;
     if (wanted) {
@@ -232,9 +228,8 @@ void IndicatorRow::addForwardControls()
 
 void IndicatorRow::retitleMagnifier()
 {
-    const QString text = i18n::text(QStringLiteral("mag.open"), {{QStringLiteral("name"), m_indicator.name}});
-    m_magnifier->setToolTip(text);
-    m_magnifier->setAccessibleName(text);
+    widgets::describe(m_magnifier,
+                      i18n::text(QStringLiteral("mag.open"), {{QStringLiteral("name"), m_indicator.name}}));
 }
 
 void IndicatorRow::refresh(const PanelModel& model)
@@ -258,8 +253,7 @@ void IndicatorRow::refresh(const PanelModel& model)
                                              [](const QString& key) { return i18n::text(key); }));
     const QString title = i18n::text(on ? QStringLiteral("fwd.hideTitle") : QStringLiteral("fwd.showTitle"),
                                      {{QStringLiteral("name"), m_indicator.name}});
-    m_forward->setToolTip(title);
-    m_forward->setAccessibleName(title);
+    widgets::describe(m_forward, title);
     const widgets::DesignTokens& tokens = widgets::activeTokens();
     const bool magnified = model.magnifierCode == m_indicator.code;
     m_magnifier->setVisible(visible);

@@ -64,10 +64,6 @@ public:
     QToolButton* magnifierButton() const { return m_magnifier; }
     LeadChooser* chooser() const { return m_chooser; }
 
-    // Whether a row of this indicator carries forward controls under `access`.
-    static bool hasForwardControls(const indicators::ChartIndicator& indicator,
-                                   const indicators::ForwardAccess& access);
-
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

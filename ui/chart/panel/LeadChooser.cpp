@@ -5,6 +5,7 @@
 #include "ui/i18n/Durations.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/Buttons.h"
+#include "ui/widgets/KeptWidgets.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QGridLayout>
@@ -193,11 +194,11 @@ void LeadChooser::refresh(const PanelModel& model)
                                {{QStringLiteral("n"), chosen.size()}, {QStringLiteral("total"), m_chips.size()}});
     if (m_codeSpec.first == 0)
         count += QStringLiteral(" · ") + i18n::text(QStringLiteral("fwd.zeroAlways"));
-    m_count->setText(count);
+    widgets::showText(m_count, count);
     for (LeadChip* chip : std::as_const(m_chips))
         chip->setChecked(chosen.contains(chip->lead()));
     const QString errors = m_withErrors ? errorText(model) : QString();
-    m_errors->setText(errors);
+    widgets::showText(m_errors, errors);
     m_errors->setVisible(!errors.isEmpty());
 }
 
