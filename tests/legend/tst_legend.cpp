@@ -1,6 +1,7 @@
 // The legend over the chart's panes, the tooltip and the magnifier: values at a hover time versus
 // the newest, marks with and without withdrawn ones, the focus with its grace, pane requests round
-// tripping through a real chart's layout report, the room button, and the tooltip's content and place.
+// tripping through a real chart's layout report, the room button, the widgets kept through edits,
+// and the tooltip's content and place.
 
 #include "bench/chart/ChartFixture.h"
 #include "ui/chart/legend/ChartLegend.h"
@@ -14,10 +15,13 @@
 #include "ui/chart/legend/PaneLegend.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/drawing/ChartController.h"
+#include "ui/i18n/Localisation.h"
 #include "ui/i18n/Numbers.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -119,6 +123,41 @@ void leave(QWidget* widget)
     QCoreApplication::sendEvent(widget, &event);
 }
 
+// Every widget of the legend's blocks, the blocks among them.
+QList<QPointer<QWidget>> legendWidgets(const ChartLegend& legend)
+{
+    QList<QPointer<QWidget>> widgets;
+    for (PaneLegend* block : legend.blocks()) {
+        widgets << block;
+        for (QWidget* child : block->findChildren<QWidget*>())
+            widgets << child;
+    }
+    return widgets;
+}
+
+// The widgets of `after` that `before` lacks, and those of `before` gone from `after` or deleted.
+struct WidgetChange final {
+    QList<QWidget*> made;
+    int dropped = 0;
+};
+
+WidgetChange changeBetween(const QList<QPointer<QWidget>>& before, const ChartLegend& legend)
+{
+    // Dropped widgets are deleted once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QPointer<QWidget>> after = legendWidgets(legend);
+    WidgetChange change;
+    for (const QPointer<QWidget>& widget : after) {
+        if (!before.contains(widget))
+            change.made << widget.data();
+    }
+    for (const QPointer<QWidget>& widget : before) {
+        if (!widget || !after.contains(widget))
+            ++change.dropped;
+    }
+    return change;
+}
+
 drawing::HoverPoint hoverAt(qint64 timeSec, const QString& pane = QStringLiteral("price"), double x = 300,
                             double y = 200)
 {
@@ -131,6 +170,8 @@ class LegendTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { i18n::setLocale(QStringLiteral("en")); }
+
     void valuesAtTheHoverTimeVersusTheNewest()
     {
         ChartRig rig;
@@ -474,6 +515,135 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&drawer));
         QTest::keyClick(&drawer, Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
+    }
+
+    void keepsItsWidgetsThroughEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit : {"colours", "theme", "language", "same inputs", "head", "hover", "focus", "store"})
+            QTest::newRow(edit) << QString::fromLatin1(edit);
+    }
+
+    void keepsItsWidgetsThroughEdits()
+    {
+        QFETCH(QString, edit);
+        ChartRig rig;
+        const QList<QPointer<QWidget>> before = legendWidgets(*rig.legend);
+        QVERIFY(before.size() > 30);
+        QList<indicators::ChartIndicator> catalog = rig.data.composition.catalog;
+        const QString hullPane = rig.paneOf(kHull);
+        if (edit == QLatin1String("colours")) {
+            for (qsizetype i = 0; i < catalog.size(); ++i)
+                catalog[i].colour = rig.data.composition.catalog[(i + 1) % catalog.size()].colour;
+            rig.legend->setIndicators(catalog, rig.data.composition.panes);
+        } else if (edit == QLatin1String("theme")) {
+            rig.legend->setTheme(widgets::designTokens(widgets::ThemeName::Light));
+        } else if (edit == QLatin1String("language")) {
+            i18n::setLocale(QStringLiteral("hu"));
+        } else if (edit == QLatin1String("same inputs")) {
+            rig.legend->setTheme(widgets::designTokens(widgets::ThemeName::Dark));
+            rig.legend->setIndicators(catalog, rig.data.composition.panes);
+            rig.legend->setVisibleCodes(rig.data.visibility.visible);
+            rig.legend->setPaneAsk(rig.legend->state().ask);
+            rig.report();
+        } else if (edit == QLatin1String("head")) {
+            rig.legend->setHead({QStringLiteral("ETHUSDT"), QStringLiteral("5m"), QStringLiteral("BINANCE"), {}, 2});
+        } else if (edit == QLatin1String("hover")) {
+            rig.legend->setHover(hoverAt(rig.data.store.bars[30].time));
+        } else if (edit == QLatin1String("focus")) {
+            rig.legend->setFocusedCode(kFreq);
+        } else if (edit == QLatin1String("store")) {
+            rig.legend->setData(&rig.data.store, drawing::fixture::formingBar(rig.data, 2));
+        }
+        const WidgetChange change = changeBetween(before, *rig.legend);
+        QVERIFY2(change.made.isEmpty(), qPrintable(change.made.isEmpty() ? QString() : change.made[0]->objectName()));
+        QCOMPARE(change.dropped, 0);
+
+        // What the kept widgets show follows the edit.
+        PaneLegend* price = rig.legend->block(kPricePaneId);
+        if (edit == QLatin1String("colours")) {
+            for (const indicators::ChartIndicator& indicator : catalog) {
+                if (LegendItem* item = itemOf(*rig.legend, indicator.code))
+                    QCOMPARE(item->indicator().colour, indicator.colour);
+            }
+        } else if (edit == QLatin1String("theme")) {
+            QCOMPARE(price->palette().color(QPalette::WindowText),
+                     widgets::designTokens(widgets::ThemeName::Light).text);
+        } else if (edit == QLatin1String("language")) {
+            const QString tip = i18n::text(QStringLiteral("legend.collapse"),
+                                           {{QStringLiteral("pane"), paneLabel(hullPane, rig.data.composition.panes)}});
+            QCOMPARE(rig.legend->block(hullPane)->paneToggle()->toolTip(), tip);
+            QVERIFY(!tip.startsWith(QStringLiteral("Collapse")));
+        } else if (edit == QLatin1String("head")) {
+            QCOMPARE(price->findChild<QLabel*>(QStringLiteral("legendSymbol"))->text(), QStringLiteral("ETHUSDT"));
+        } else if (edit == QLatin1String("hover")) {
+            QCOMPARE(itemOf(*rig.legend, kDema)->valueText(),
+                     indicatorNumber(legendValue(rig.data.store, kDema, rig.data.store.bars[30].time),
+                                     itemOf(*rig.legend, kDema)->indicator()));
+        }
+    }
+
+    void anIndicatorShownOrHiddenMakesOrDropsOnlyItsItem()
+    {
+        ChartRig rig;
+        const QString dema4 = QStringLiteral("DEMA-4a");
+        QSet<QString> visible = rig.data.visibility.visible;
+        QVERIFY(itemOf(*rig.legend, dema4));
+        QList<QPointer<QWidget>> before = legendWidgets(*rig.legend);
+        visible.remove(dema4);
+        rig.legend->setVisibleCodes(visible);
+        WidgetChange change = changeBetween(before, *rig.legend);
+        QVERIFY(change.made.isEmpty());
+        QCOMPARE(change.dropped, 1);
+        QVERIFY(!itemOf(*rig.legend, dema4));
+
+        before = legendWidgets(*rig.legend);
+        visible.insert(dema4);
+        rig.legend->setVisibleCodes(visible);
+        change = changeBetween(before, *rig.legend);
+        QCOMPARE(change.dropped, 0);
+        QCOMPARE(change.made.size(), 1);
+        auto* made = qobject_cast<LegendItem*>(change.made.front());
+        QVERIFY(made);
+        QCOMPARE(made->code(), dema4);
+        QVERIFY(made->isVisible());
+        // In its group's row, after the group's first item, with its value.
+        LegendItem* dema1 = itemOf(*rig.legend, kDema);
+        QCOMPARE(made->parentWidget(), dema1->parentWidget());
+        QApplication::processEvents(); // the row lays its new part out
+        QVERIFY(made->x() > dema1->x());
+        QCOMPARE(made->valueText(), indicatorNumber(rig.data.store.ind.at(dema4).last, made->indicator()));
+    }
+
+    void eyeShowsWhatItsGroupListsNow()
+    {
+        ChartRig rig;
+        QSignalSpy wanted(rig.legend.get(), &ChartLegend::visibilityRequested);
+        PaneLegend* price = rig.legend->block(kPricePaneId);
+        auto* eye = price->findChild<EyeButton*>(QStringLiteral("legendEye:trend"));
+        QVERIFY(eye && eye->shown());
+        QSet<QString> visible = rig.data.visibility.visible;
+        QStringList trend;
+        for (const indicators::ChartIndicator& indicator : rig.data.composition.catalog) {
+            if (indicator.group == indicators::IndicatorGroup::Trend && indicator.pane == kPricePaneId) {
+                trend << indicator.code;
+                visible.remove(indicator.code);
+            }
+        }
+        rig.legend->setVisibleCodes(visible);
+        QCOMPARE(price->findChild<EyeButton*>(QStringLiteral("legendEye:trend")), eye);
+        QVERIFY(!eye->shown());
+        QVERIFY(eye->parentWidget()->graphicsEffect()); // the row is faded
+        eye->click();
+        QCOMPARE(wanted.size(), 1);
+        QCOMPARE(wanted.last().at(0).toStringList(), trend);
+        QCOMPARE(wanted.last().at(1).toBool(), true);
+
+        rig.legend->setVisibleCodes(rig.data.visibility.visible);
+        QVERIFY(eye->shown());
+        QVERIFY(!eye->parentWidget()->graphicsEffect());
+        eye->click();
+        QCOMPARE(wanted.last().at(1).toBool(), false);
     }
 };
 

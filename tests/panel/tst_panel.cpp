@@ -1,5 +1,6 @@
 // The indicator panel: preferences on this device, the settling of the forward error range, and
-// the panel's switches, rows, forward controls and keyboard operation over a sample catalog.
+// the panel's switches, rows, forward controls and keyboard operation over a sample catalog, with
+// its widgets kept through edits.
 
 #include "PanelFixture.h"
 #include "ui/chart/panel/DisplaySection.h"
@@ -8,16 +9,20 @@
 #include "ui/chart/panel/IndicatorRow.h"
 #include "ui/chart/panel/LeadChooser.h"
 #include "ui/chart/panel/PanelControls.h"
+#include "ui/chart/panel/PanelStyle.h"
 #include "ui/chart/panel/PanelValues.h"
 #include "ui/chart/panel/PredictionsSection.h"
 #include "ui/core/ManualTimers.h"
+#include "ui/i18n/Localisation.h"
 #include "ui/widgets/SegmentedControl.h"
 #include "ui/widgets/Switch.h"
+#include "ui/widgets/ThemeManager.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -46,6 +51,43 @@ ChartSettings lastSettings(const QSignalSpy& spy)
 QSet<QString> lastCodes(const QSignalSpy& spy)
 {
     return spy.last().at(0).value<QSet<QString>>();
+}
+
+QList<QPointer<QWidget>> panelWidgets(const PanelFixture& f)
+{
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget* widget : f.panel->findChildren<QWidget*>())
+        widgets << widget;
+    return widgets;
+}
+
+// The panel's widgets made since `before`, and the number of those dropped (deleted or gone).
+struct WidgetChange final {
+    QList<QWidget*> made;
+    int dropped = 0;
+};
+
+WidgetChange changeBetween(const QList<QPointer<QWidget>>& before, const PanelFixture& f)
+{
+    // Dropped widgets are deleted once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QPointer<QWidget>> after = panelWidgets(f);
+    WidgetChange change;
+    for (const QPointer<QWidget>& widget : after) {
+        if (!before.contains(widget))
+            change.made << widget.data();
+    }
+    for (const QPointer<QWidget>& widget : before) {
+        if (!widget || !after.contains(widget))
+            ++change.dropped;
+    }
+    return change;
+}
+
+QList<indicators::ChartIndicator> withoutCode(QList<indicators::ChartIndicator> list, const QString& code)
+{
+    list.removeIf([&](const indicators::ChartIndicator& i) { return i.code == code; });
+    return list;
 }
 
 } // namespace
@@ -353,6 +395,158 @@ private slots:
         QVERIFY(!child<GroupHeader>(f, "group:trend")->isVisibleTo(f.panel.get()));
         QVERIFY(!f.panel->predictions()->isVisibleTo(f.panel.get()));
         QVERIFY(!f.panel->display()->oscLayout()->isVisibleTo(f.panel.get()));
+    }
+
+    void keepsItsWidgetsThroughEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit :
+             {"settings", "colours", "theme", "language", "same inputs", "values", "focus", "magnifier", "errors"})
+            QTest::newRow(edit) << QString::fromLatin1(edit);
+    }
+
+    void keepsItsWidgetsThroughEdits()
+    {
+        QFETCH(QString, edit);
+        core::MemoryLocalStore themeStore;
+        widgets::ThemeManager themes(themeStore);
+        themes.setTheme(widgets::ThemeName::Dark);
+        PanelFixture f;
+        ChartSettings forwardOn;
+        forwardOn.forward = indicators::toggleCodeForward({}, "DEMA-1a", *indicators::forwardSpec("DEMA-1a"));
+        f.feedBack(forwardOn);
+        f.panel->show();
+        const QList<QPointer<QWidget>> before = panelWidgets(f);
+        QList<indicators::ChartIndicator> list = paneltest::sampleIndicators(forwardOn, f.tf);
+        const QColor otherColour(0x12, 0x34, 0x56);
+        if (edit == QLatin1String("settings")) {
+            ChartSettings settings = forwardOn;
+            settings.shown.insert("FREQ-15min", true);
+            f.feedBack(settings);
+        } else if (edit == QLatin1String("colours")) {
+            list[0].colour = otherColour; // DEMA-1a
+            f.panel->setIndicators(list);
+        } else if (edit == QLatin1String("theme")) {
+            themes.setTheme(widgets::ThemeName::Light);
+            QTRY_COMPARE(f.panel->styleSheet(), panelStyleSheet(widgets::designTokens(widgets::ThemeName::Light)));
+        } else if (edit == QLatin1String("language")) {
+            i18n::setLocale(QStringLiteral("hu"));
+        } else if (edit == QLatin1String("same inputs")) {
+            f.feedBack(forwardOn);
+            f.panel->setContext(paneltest::fullContext());
+        } else if (edit == QLatin1String("values")) {
+            f.panel->setLastValues({{"DEMA-1a", 65000.75}});
+        } else if (edit == QLatin1String("focus")) {
+            f.panel->setFocusedCode(QStringLiteral("DEMA-1a"));
+        } else if (edit == QLatin1String("magnifier")) {
+            f.panel->setMagnifierCode(QStringLiteral("DEMA-1a"));
+        } else if (edit == QLatin1String("errors")) {
+            f.panel->setForwardErrors({{"DEMA-1a", {{1, 12.5, 4}}}});
+        }
+        const WidgetChange change = changeBetween(before, f);
+        QVERIFY2(change.made.isEmpty(), qPrintable(change.made.isEmpty() ? QString() : change.made[0]->objectName()));
+        QCOMPARE(change.dropped, 0);
+
+        // What the kept widgets show follows the edit.
+        auto* dema = child<IndicatorRow>(f, "indicator:DEMA-1a");
+        if (edit == QLatin1String("settings")) {
+            auto* freq = child<IndicatorRowButton>(f, "row:FREQ-15min");
+            QVERIFY(freq->shownVisible());
+            QCOMPARE(freq->valueText(), QStringLiteral("72.3"));
+        } else if (edit == QLatin1String("colours")) {
+            QCOMPARE(dema->indicator().colour, otherColour);
+            for (LeadChip* chip : dema->chooser()->chips())
+                QCOMPARE(chip->sampleColour().rgb(), otherColour.rgb());
+        } else if (edit == QLatin1String("language")) {
+            QCOMPARE(dema->button()->toolTip(),
+                     i18n::text(QStringLiteral("panel.hide"), {{QStringLiteral("name"), dema->indicator().name}}));
+            QVERIFY(!dema->button()->toolTip().startsWith(QStringLiteral("Hide")));
+            i18n::setLocale(QStringLiteral("en"));
+        } else if (edit == QLatin1String("values")) {
+            QCOMPARE(dema->button()->valueText(), QStringLiteral("65,000.75"));
+        } else if (edit == QLatin1String("magnifier")) {
+            QVERIFY(dema->magnifierButton()->isChecked());
+        } else if (edit == QLatin1String("errors")) {
+            QVERIFY(dema->chooser()->errorRow()->text().contains(QStringLiteral("12.50")));
+        }
+        themes.setTheme(widgets::ThemeName::Dark);
+    }
+
+    void forwardControlsComeAndGoOnTheirRow()
+    {
+        PanelFixture f;
+        auto* dema = child<IndicatorRow>(f, "indicator:DEMA-1a");
+        QVERIFY(dema->forwardButton());
+        QList<QPointer<QWidget>> before = panelWidgets(f);
+        panel::PanelContext context = paneltest::fullContext();
+        context.forward = {};
+        f.panel->setContext(context);
+        WidgetChange change = changeBetween(before, f);
+        QVERIFY(change.made.isEmpty());
+        QVERIFY(change.dropped > 0);
+        QCOMPARE(child<IndicatorRow>(f, "indicator:DEMA-1a"), dema);
+        QVERIFY(!dema->forwardButton() && !dema->magnifierButton() && !dema->chooser());
+        QVERIFY(!child<LeadChip>(f, "chip:DEMA-1a#1"));
+
+        before = panelWidgets(f);
+        f.panel->setContext(paneltest::fullContext());
+        change = changeBetween(before, f);
+        QCOMPARE(change.dropped, 0);
+        QVERIFY(change.made.contains(dema->forwardButton()));
+        QVERIFY(change.made.contains(dema->chooser()));
+        QVERIFY(std::all_of(change.made.begin(), change.made.end(), [](QWidget* w) {
+            return w->objectName().startsWith(QStringLiteral("forward:")) ||
+                   w->objectName().startsWith(QStringLiteral("magnifier:")) || qobject_cast<LeadChooser*>(w) ||
+                   qobject_cast<LeadChooser*>(w->parentWidget());
+        }));
+        QCOMPARE(child<IndicatorRow>(f, "indicator:DEMA-1a"), dema);
+        // Tab goes from the row to its new "+k" button and on to the magnifier.
+        QCOMPARE(dema->button()->nextInFocusChain(), dema->forwardButton());
+        QCOMPARE(dema->forwardButton()->nextInFocusChain(), dema->magnifierButton());
+    }
+
+    void anIndicatorComingOrGoingMakesOrDropsOnlyItsRow()
+    {
+        PanelFixture f;
+        const QList<indicators::ChartIndicator> all = paneltest::sampleIndicators({}, f.tf);
+        GroupSection* trend = nullptr;
+        for (GroupSection* group : f.panel->groups()) {
+            if (group->group() == indicators::IndicatorGroup::Trend)
+                trend = group;
+        }
+        QVERIFY(trend);
+        IndicatorRow* first = trend->rows().front();
+        QList<QPointer<QWidget>> before = panelWidgets(f);
+        f.panel->setIndicators(withoutCode(all, "DEMA-2a"));
+        WidgetChange change = changeBetween(before, f);
+        QVERIFY(change.made.isEmpty());
+        QVERIFY(change.dropped > 0);
+        QVERIFY(!child<IndicatorRow>(f, "indicator:DEMA-2a"));
+        QCOMPARE(trend->rows().front(), first);
+
+        before = panelWidgets(f);
+        f.panel->setIndicators(all);
+        change = changeBetween(before, f);
+        QCOMPARE(change.dropped, 0);
+        auto* again = child<IndicatorRow>(f, "indicator:DEMA-2a");
+        QVERIFY(again && change.made.contains(again));
+        QVERIFY(std::all_of(change.made.begin(), change.made.end(),
+                            [again](QWidget* w) { return w == again || again->isAncestorOf(w); }));
+        QCOMPARE(trend->rows().indexOf(again), 1); // in the catalog's order
+        QCOMPARE(trend->rows().front(), first);
+
+        // The only member of a group: the group goes with it and comes back in its place.
+        const QList<GroupSection*> groups = f.panel->groups();
+        f.panel->setIndicators(withoutCode(all, "ATR14-5min"));
+        QCOMPARE(f.panel->groups().size(), groups.size() - 1);
+        f.panel->setIndicators(all);
+        QCOMPARE(f.panel->groups().size(), groups.size());
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            if (groups[i]->group() != indicators::IndicatorGroup::Vol)
+                QCOMPARE(f.panel->groups()[i], groups[i]);
+            else
+                QVERIFY(f.panel->groups()[i] != groups[i]);
+        }
     }
 };
 

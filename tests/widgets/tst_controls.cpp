@@ -1,10 +1,13 @@
-// Toasts, copy button, dialog, segmented control and language switch.
+// Toasts, copy button, dialog, segmented control, language switch, the kept widgets of views
+// filled again and again, and the shared icon drawings.
 
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/CopyButton.h"
 #include "ui/widgets/Dialog.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/KeptWidgets.h"
 #include "ui/widgets/LabelledField.h"
 #include "ui/widgets/LanguageSwitch.h"
 #include "ui/widgets/SegmentedControl.h"
@@ -13,7 +16,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +44,8 @@ private slots:
     void pressedSegmentLabelIsNeverClipped();
     void languageSwitchStoresAndFollowsTheLocale();
     void fieldErrorWinsOverHint();
+    void keptWidgetsMakeOnlyTheMissingAndDropTheRest();
+    void iconDrawingsAreSharedPerColourSizeAndRatio();
 };
 
 void ControlTest::aFifthToastPushesOutTheOldest()
@@ -249,6 +256,84 @@ void ControlTest::fieldErrorWinsOverHint()
     i18n::setLocale(QStringLiteral("hu"));
     QCOMPARE(field.labelText(), i18n::text(QStringLiteral("common.authenticatorCode")));
     QCOMPARE(edit->accessibleName(), field.labelText());
+}
+
+void ControlTest::keptWidgetsMakeOnlyTheMissingAndDropTheRest()
+{
+    QWidget view;
+    auto* layout = new QVBoxLayout(&view);
+    KeptWidgets kept;
+    int made = 0;
+    const auto take = [&](const QString& key) {
+        return kept.take(key, [&] {
+            ++made;
+            auto* label = new QLabel(key, &view);
+            label->setObjectName(key);
+            return label;
+        });
+    };
+    QLabel* a = take(QStringLiteral("a"));
+    QLabel* b = take(QStringLiteral("b"));
+    QVERIFY(kept.sweep());
+    QCOMPARE(made, 2);
+    QVERIFY(!a->isHidden()); // made widgets are shown with their view
+
+    // The same filling again keeps both and reports no change.
+    QCOMPARE(take(QStringLiteral("a")), a);
+    QCOMPARE(take(QStringLiteral("b")), b);
+    QVERIFY(!kept.sweep());
+    QCOMPARE(made, 2);
+
+    // A filling without "a" but with "c": only "c" is made, "a" leaves the view at once.
+    QCOMPARE(take(QStringLiteral("b")), b);
+    QLabel* c = take(QStringLiteral("c"));
+    QVERIFY(kept.sweep());
+    QCOMPARE(made, 3);
+    QCOMPARE(kept.size(), 2);
+    QVERIFY(!view.findChild<QLabel*>(QStringLiteral("a")));
+    QPointer<QLabel> gone(a);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(gone.isNull());
+
+    // A dropped widget inside another dropped one goes with it.
+    QLabel* outer = take(QStringLiteral("outer"));
+    QLabel* inner = kept.take(QStringLiteral("inner"), [outer] { return new QLabel(outer); });
+    take(QStringLiteral("b"));
+    take(QStringLiteral("c"));
+    kept.sweep();
+    QPointer<QLabel> innerGone(inner);
+    take(QStringLiteral("b"));
+    take(QStringLiteral("c"));
+    QVERIFY(kept.sweep());
+    QCOMPARE(inner->parentWidget(), outer);
+    QCOMPARE(outer->parentWidget(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(innerGone.isNull());
+
+    // placeInOrder lays the given widgets out in that order, and again in another.
+    placeInOrder(layout, {b, c});
+    QCOMPARE(layout->itemAt(0)->widget(), b);
+    placeInOrder(layout, {c, b});
+    QCOMPARE(layout->count(), 2);
+    QCOMPARE(layout->itemAt(0)->widget(), c);
+    QCOMPARE(layout->itemAt(1)->widget(), b);
+}
+
+void ControlTest::iconDrawingsAreSharedPerColourSizeAndRatio()
+{
+    const QString body = QStringLiteral(R"(<rect width="24" height="24" fill="currentColor"/>)");
+    const QPixmap first = svgPixmap(body, Qt::red, 16, 1.0);
+    QCOMPARE(svgPixmap(body, Qt::red, 16, 1.0).cacheKey(), first.cacheKey());
+    QVERIFY(svgPixmap(body, Qt::blue, 16, 1.0).cacheKey() != first.cacheKey());
+    QVERIFY(svgPixmap(body, QColor(255, 0, 0, 128), 16, 1.0).cacheKey() != first.cacheKey());
+    QVERIFY(svgPixmap(body, Qt::red, 18, 1.0).cacheKey() != first.cacheKey());
+    const QPixmap sharp = svgPixmap(body, Qt::red, 16, 2.0);
+    QVERIFY(sharp.cacheKey() != first.cacheKey());
+    QCOMPARE(sharp.size(), QSize(32, 32));
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    // The drawing is in the colour asked for.
+    QCOMPARE(first.toImage().pixelColor(8, 12).red(), 255);
+    QCOMPARE(svgPixmap(body, Qt::blue, 16, 1.0).toImage().pixelColor(8, 12).blue(), 255);
 }
 
 int runControlTests(int argc, char** argv)

@@ -62,8 +62,7 @@ void ChartLegendLink::setStore(const market::ChartStore* store, const std::optio
 {
     if (!m_legend)
         return;
-    m_legend->setStore(store);
-    m_legend->setForming(forming);
+    m_legend->setData(store, forming);
 }
 
 void ChartLegendLink::hover(const std::optional<drawing::HoverPoint>& point)

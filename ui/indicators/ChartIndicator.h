@@ -33,6 +33,8 @@ struct ChartIndicator final {
     bool predicts = false;
     std::optional<double> period; // own period in minutes
     Dash dash = Dash::Solid;
+
+    friend bool operator==(const ChartIndicator&, const ChartIndicator&) = default;
 };
 
 } // namespace talvo::indicators

@@ -32,6 +32,7 @@ struct ForwardPrefs final {
 struct ForwardAccess final {
     bool lines = false;
     bool analysis = false;
+    friend bool operator==(const ForwardAccess&, const ForwardAccess&) = default;
 };
 ForwardAccess forwardAccess(bool forwardGranted, bool forwardAnalysisGranted);
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/Icons.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace talvo::widgets {
@@ -32,6 +33,14 @@ QString bodyOf(IconKind kind)
 
 QPixmap svgPixmap(const QString& body24, const QColor& colour, int sizePx, qreal devicePixelRatio)
 {
+    // Rows paint their icons on every repaint and every refresh: each drawing is parsed and rendered
+    // once per colour, size and pixel ratio, then shared from Qt's pixmap cache.
+    const QString key =
+        QStringLiteral("talvo-svg:%1:%2:%3:").arg(colour.name(QColor::HexArgb)).arg(sizePx).arg(devicePixelRatio) +
+        body24;
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
                                        R"(stroke="currentColor" stroke-width="1.8" stroke-linecap="round">%1</svg>)")
                             .arg(body24)
@@ -46,6 +55,7 @@ QPixmap svgPixmap(const QString& body24, const QColor& colour, int sizePx, qreal
     renderer.render(&painter);
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

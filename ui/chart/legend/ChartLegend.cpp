@@ -19,7 +19,7 @@ ChartLegend::ChartLegend(QWidget* chartHost, core::Timers& timers)
     })
 {
     setTheme(widgets::designTokens(widgets::ThemeName::Dark));
-    i18n::subscribe(this, [this](const QString&) { rebuild(); });
+    i18n::subscribe(this, [this](const QString&) { sync(); });
 }
 
 ChartLegend::~ChartLegend()
@@ -40,17 +40,22 @@ std::vector<PaneLegend*> ChartLegend::blocks() const
 
 void ChartLegend::setTheme(const widgets::DesignTokens& tokens)
 {
-    m_state.colours = {tokens.text,     tokens.muted, tokens.up,          tokens.down,
-                       tokens.legendBg, tokens.hover, tokens.borderStrong};
-    rebuild();
+    const LegendColours colours{tokens.text,     tokens.muted, tokens.up,          tokens.down,
+                                tokens.legendBg, tokens.hover, tokens.borderStrong};
+    if (colours == m_state.colours)
+        return;
+    m_state.colours = colours;
+    sync();
 }
 
 void ChartLegend::setIndicators(const QList<indicators::ChartIndicator>& catalog,
                                 const QList<indicators::PaneSpec>& panes)
 {
+    if (catalog == m_state.catalog && panes == m_state.panes)
+        return;
     m_state.catalog = catalog;
     m_state.panes = panes;
-    rebuild();
+    sync();
 }
 
 void ChartLegend::setVisibleCodes(const QSet<QString>& visible)
@@ -58,29 +63,38 @@ void ChartLegend::setVisibleCodes(const QSet<QString>& visible)
     if (visible == m_state.visible)
         return;
     m_state.visible = visible;
-    rebuild();
+    sync();
 }
 
 void ChartLegend::setWithdrawn(bool withdrawn)
 {
+    if (withdrawn == m_state.withdrawn)
+        return;
     m_state.withdrawn = withdrawn;
     refresh();
 }
 
 void ChartLegend::setTimeFrame(qint64 tfSec)
 {
-    m_state.tfSec = std::max<qint64>(tfSec, 1);
+    tfSec = std::max<qint64>(tfSec, 1);
+    if (tfSec == m_state.tfSec)
+        return;
+    m_state.tfSec = tfSec;
     refresh();
 }
 
 void ChartLegend::setHead(const LegendHead& head)
 {
+    if (head == m_state.head)
+        return;
     m_state.head = head;
     refresh();
 }
 
 void ChartLegend::setTimeZone(const QString& ianaName)
 {
+    if (ianaName == m_state.timeZone)
+        return;
     m_state.timeZone = ianaName;
     refresh();
 }
@@ -93,6 +107,13 @@ void ChartLegend::setStore(const market::ChartStore* store)
 
 void ChartLegend::setForming(const std::optional<market::FormingBar>& forming)
 {
+    m_state.forming = forming;
+    refresh();
+}
+
+void ChartLegend::setData(const market::ChartStore* store, const std::optional<market::FormingBar>& forming)
+{
+    m_state.store = store;
     m_state.forming = forming;
     refresh();
 }
@@ -112,7 +133,7 @@ void ChartLegend::setLayout(const std::vector<drawing::PaneBox>& boxes, int reli
         return;
     m_state.boxes = boxes;
     m_state.relieved = relieved;
-    rebuild();
+    sync();
 }
 
 void ChartLegend::setPaneAsk(const drawing::PaneAsk& ask)
@@ -120,7 +141,7 @@ void ChartLegend::setPaneAsk(const drawing::PaneAsk& ask)
     if (ask == m_state.ask)
         return;
     m_state.ask = ask;
-    rebuild();
+    sync();
 }
 
 void ChartLegend::setForwardFocus(const std::optional<ForwardFocus>& focus)
@@ -128,7 +149,7 @@ void ChartLegend::setForwardFocus(const std::optional<ForwardFocus>& focus)
     if (focus == m_state.forwardFocus)
         return;
     m_state.forwardFocus = focus;
-    rebuild();
+    sync();
 }
 
 void ChartLegend::setFocusedCode(const std::optional<QString>& code)
@@ -148,17 +169,17 @@ PaneLegend* ChartLegend::block(const QString& paneId) const
     return nullptr;
 }
 
-void ChartLegend::rebuild()
+void ChartLegend::sync()
 {
-    // Deleted later: a click on a toggle rebuilds the blocks from inside the block's own signal.
-    for (PaneLegend* block : blocks()) {
-        block->hide();
-        block->deleteLater();
-    }
-    m_blocks.clear();
     if (!m_host)
         return;
+    std::vector<QPointer<PaneLegend>> kept;
     for (const drawing::PaneBox& box : m_state.boxes) {
+        if (PaneLegend* block = this->block(box.id)) {
+            block->sync(box, m_state);
+            kept.push_back(block);
+            continue;
+        }
         auto* block = new PaneLegend(box, m_state, m_host);
         connect(block, &PaneLegend::codePointed, this, [this](const QString& code) { m_grace.set(code); });
         connect(block, &PaneLegend::codeLeft, this, [this](const QString&) { m_grace.set(std::nullopt); });
@@ -170,10 +191,15 @@ void ChartLegend::rebuild()
             next.force = !next.force;
             emit paneAskRequested(next);
         });
-        m_blocks.push_back(block);
-    }
-    for (PaneLegend* block : blocks())
         block->show();
+        kept.push_back(block);
+    }
+    // A pane gone takes its block along (later: a click on its toggle may have led here).
+    for (PaneLegend* block : blocks()) {
+        if (std::find(kept.begin(), kept.end(), block) == kept.end())
+            widgets::discardWidget(block);
+    }
+    m_blocks = std::move(kept);
     refresh();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The legends over the chart's panes: one block per pane box, placed from the chart's layout
-// report, filled from the store at the hover time or the newest point. It reports the code under
-// the pointer (with the hover grace), the pane requests of its toggles and room button, and the
-// groups its eye buttons show or hide.
+// report, filled from the store at the hover time or the newest point. Blocks are kept by pane and
+// follow every input in place. It reports the code under the pointer (with the hover grace), the
+// pane requests of its toggles and room button, and the groups its eye buttons show or hide.
 
 #include "ui/chart/legend/LegendState.h"
 #include "ui/chart/legend/PaneLegend.h"
@@ -36,6 +36,8 @@ public:
     // The store stays the caller's; it is read again on every call and on each hover.
     void setStore(const market::ChartStore* store);
     void setForming(const std::optional<market::FormingBar>& forming);
+    // Both at once, with one refresh: after each report of the data.
+    void setData(const market::ChartStore* store, const std::optional<market::FormingBar>& forming);
     // The chart's callbacks.
     void setHover(const std::optional<drawing::HoverPoint>& hover);
     void setLayout(const std::vector<drawing::PaneBox>& boxes, int relieved);
@@ -62,7 +64,8 @@ signals:
     void visibilityRequested(const QStringList& codes, bool visible);
 
 private:
-    void rebuild();
+    // Blocks for the panes now shown, each brought up to the state; then values and places.
+    void sync();
     void refresh();
     void place();
 

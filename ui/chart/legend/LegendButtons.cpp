@@ -14,6 +14,8 @@ EyeButton::EyeButton(QWidget* parent)
 
 void EyeButton::setShown(bool shown, const QColor& colour)
 {
+    if (shown == m_shown && colour == m_colour)
+        return;
     m_shown = shown;
     m_colour = colour;
     update();
@@ -50,6 +52,8 @@ FlatTextButton::FlatTextButton(const QString& text, QWidget* parent)
 
 void FlatTextButton::setColours(const QColor& text, const QColor& hover, const QColor& border, bool boxed)
 {
+    if (text == m_text && hover == m_hover && border == m_border && boxed == m_boxed)
+        return;
     m_text = text;
     m_hover = hover;
     m_border = border;

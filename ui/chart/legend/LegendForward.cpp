@@ -68,6 +68,14 @@ SampleMark::SampleMark(const indicators::ChartIndicator& indicator, QWidget* par
 {
 }
 
+void SampleMark::setIndicator(const indicators::ChartIndicator& indicator)
+{
+    if (indicator == m_indicator)
+        return;
+    m_indicator = indicator;
+    update();
+}
+
 QSize SampleMark::sizeHint() const
 {
     return {kLegendSampleWidthPx + 2, 12};

@@ -23,6 +23,7 @@ class SampleMark final : public QWidget {
     Q_OBJECT
 public:
     SampleMark(const indicators::ChartIndicator& indicator, QWidget* parent = nullptr);
+    void setIndicator(const indicators::ChartIndicator& indicator);
     QSize sizeHint() const override;
 
 protected:

@@ -7,6 +7,8 @@
 #include <QEnterEvent>
 #include <QPainter>
 
+#include <tuple>
+
 namespace talvo::legend {
 
 namespace {
@@ -68,8 +70,23 @@ LegendItem::LegendItem(const indicators::ChartIndicator& indicator, bool markIte
     setMouseTracking(true);
 }
 
-void LegendItem::refresh(const LegendState& state, qint64 nowMs)
+void LegendItem::setLook(const indicators::ChartIndicator& indicator, bool markItem, bool sample)
 {
+    sample = sample && !markItem;
+    if (indicator == m_indicator && markItem == m_markItem && sample == m_sample)
+        return;
+    m_indicator = indicator;
+    m_markItem = markItem;
+    m_sample = sample;
+    m_sizeHint.reset();
+    updateGeometry();
+    update();
+}
+
+bool LegendItem::refresh(const LegendState& state, qint64 nowMs)
+{
+    const QString shownBefore = m_glyph + QChar(0) + m_markTime + QChar(0) + m_value;
+    const auto looksBefore = std::tuple(m_textColour, m_focusColour, m_focused, m_glyphColour, m_glyphFaded);
     m_textColour = state.colours.text;
     m_focusColour = state.colours.hover;
     m_focused = state.focused == m_indicator.code;
@@ -92,16 +109,27 @@ void LegendItem::refresh(const LegendState& state, qint64 nowMs)
             m_value = m_markTime;
         }
     } else {
+        m_glyph.clear(); // from a time it was a mark item
         m_value = indicatorNumber(
             state.store ? legendValue(*state.store, m_indicator.code, state.hoverSec()) : std::nullopt, m_indicator);
     }
-    setToolTip(tip);
-    updateGeometry();
-    update();
+    if (tip != toolTip())
+        setToolTip(tip);
+    // Most refreshes (a hover, a poll) leave most items as they are: those are left alone.
+    const bool textsChanged = m_glyph + QChar(0) + m_markTime + QChar(0) + m_value != shownBefore;
+    if (textsChanged) {
+        m_sizeHint.reset();
+        updateGeometry();
+    }
+    if (textsChanged || std::tuple(m_textColour, m_focusColour, m_focused, m_glyphColour, m_glyphFaded) != looksBefore)
+        update();
+    return textsChanged;
 }
 
 QSize LegendItem::sizeHint() const
 {
+    if (m_sizeHint)
+        return *m_sizeHint;
     const QFontMetrics metrics(font());
     QFont bold = font();
     bold.setBold(true);
@@ -111,7 +139,15 @@ QSize LegendItem::sizeHint() const
     if (!m_glyph.isEmpty())
         width += metrics.horizontalAdvance(m_glyph) + kGapPx;
     width += metrics.horizontalAdvance(m_markItem ? m_markTime : m_value) + 4;
-    return {width, metrics.height() + 4};
+    m_sizeHint = QSize(width, metrics.height() + 4);
+    return *m_sizeHint;
+}
+
+void LegendItem::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_sizeHint.reset();
+    QWidget::changeEvent(event);
 }
 
 void LegendItem::paintEvent(QPaintEvent*)

@@ -15,8 +15,11 @@ public:
     LegendItem(const indicators::ChartIndicator& indicator, bool markItem, bool sample, QWidget* parent = nullptr);
 
     const QString& code() const { return m_indicator.code; }
-    // Reads the value or mark again.
-    void refresh(const LegendState& state, qint64 nowMs);
+    const indicators::ChartIndicator& indicator() const { return m_indicator; }
+    // The indicator's looks and the item's kind after an edit (refresh() reads the value again).
+    void setLook(const indicators::ChartIndicator& indicator, bool markItem, bool sample);
+    // Reads the value or mark again; true when the item's texts (and so its width) changed.
+    bool refresh(const LegendState& state, qint64 nowMs);
     QString valueText() const { return m_value; }
     QSize sizeHint() const override;
 
@@ -25,6 +28,7 @@ signals:
     void left(const QString& code);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -41,6 +45,7 @@ private:
     QString m_markTime;
     QColor m_textColour;
     QColor m_focusColour;
+    mutable std::optional<QSize> m_sizeHint; // measured once per text and font
 };
 
 // A 10 px line sample of `dash`, or a channel's band box, centred at `y`.

@@ -22,6 +22,7 @@ struct LegendHead final {
     QString source;    // the data source, e.g. "BINANCE"
     std::optional<QString> exchangeZone;
     int priceDecimals = 2;
+    bool operator==(const LegendHead&) const = default;
 };
 
 // The forward line the chart's pointer is on, when its code's ForwardWant holds the lead.
@@ -41,6 +42,7 @@ struct LegendColours final {
     QColor background;
     QColor hover;
     QColor border;
+    bool operator==(const LegendColours&) const = default;
 };
 
 struct LegendState final {

@@ -8,6 +8,7 @@
 #include "ui/i18n/ZoneTime.h"
 #include "ui/indicators/ForwardLeads.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/StyleEngine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,8 @@ namespace {
 constexpr int kDrawerWidthPx = 420;
 constexpr int kChartHeightPx = 240;
 constexpr int kPriceAxisPx = 64;
+const char* const kDrawerSheet =
+    "#magnifier { background: @surface; border-left: @hairline solid @border; } QLabel { color: @text; }";
 
 } // namespace
 
@@ -92,10 +95,13 @@ void MagnifierDrawer::setIndicator(const std::optional<indicators::ChartIndicato
 
 void MagnifierDrawer::setTheme(widgets::ThemeName theme)
 {
+    // The page hands the theme over with every other input: only a new one restyles the drawer.
+    if (m_themed && theme == m_theme)
+        return;
+    m_themed = true;
     m_theme = theme;
     const widgets::DesignTokens& tokens = widgets::designTokens(theme);
-    setStyleSheet(QStringLiteral("#magnifier { background: %1; border-left: 1px solid %2; } QLabel { color: %3; }")
-                      .arg(tokens.surface.name(), tokens.border.name(), tokens.text.name()));
+    widgets::setOwnStyleSheet(this, widgets::themedStyleSheet(QString::fromLatin1(kDrawerSheet), tokens));
     m_close->setIcon(widgets::icon(widgets::IconKind::Close, tokens.text2));
     if (m_chart)
         m_chart->setTheme(drawing::chartThemeOf(tokens, theme), widgets::themeNameText(theme));

@@ -57,6 +57,7 @@ private:
     core::Timers& m_timers;
     std::optional<indicators::ChartIndicator> m_indicator;
     widgets::ThemeName m_theme = widgets::ThemeName::Dark;
+    bool m_themed = false; // styled for m_theme
     QString m_timeZone = QStringLiteral("UTC");
     qint64 m_tfSec = 3600;
     int m_priceDecimals = 2;

@@ -23,22 +23,64 @@ namespace talvo::legend {
 namespace {
 
 constexpr double kHiddenGroupOpacity = 0.3;
-
-QHBoxLayout* rowLayout(QWidget* row)
-{
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    row->setFixedHeight(kRowPx - 2);
-    return layout;
-}
+constexpr int kRowSpacingPx = 6;
 
 QString coloured(const QString& text, const QColor& colour)
 {
     return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour.name(), text.toHtmlEscaped());
 }
 
+QLabel* boldLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
 } // namespace
+
+// One line of a block: its parts side by side from the left, then room to spare.
+class LegendRow final : public QWidget {
+public:
+    explicit LegendRow(QWidget* parent)
+        : QWidget(parent)
+        , m_layout(new QHBoxLayout(this))
+    {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(kRowSpacingPx);
+        setFixedHeight(kRowPx - 2);
+    }
+
+    // Lays `parts` out in this order, unless they are laid out so already.
+    void arrange(const QList<QWidget*>& parts)
+    {
+        if (parts == m_parts)
+            return;
+        m_parts = parts;
+        widgets::placeInOrder(m_layout, parts);
+        m_layout->addStretch(1);
+    }
+
+    // A group with nothing shown is drawn faded.
+    void setFaded(bool faded)
+    {
+        if (faded == (graphicsEffect() != nullptr))
+            return;
+        if (!faded) {
+            setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(kHiddenGroupOpacity);
+        setGraphicsEffect(effect);
+    }
+
+private:
+    QHBoxLayout* m_layout;
+    QList<QWidget*> m_parts;
+};
 
 QString groupTitle(indicators::IndicatorGroup group, bool pricePane)
 {
@@ -67,13 +109,24 @@ PaneLegend::PaneLegend(const drawing::PaneBox& box, const LegendState& state, QW
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(6, 1, 6, 1);
     m_layout->setSpacing(2);
-    build(state);
+    sync(box, state);
 }
 
-void PaneLegend::build(const LegendState& state)
+void PaneLegend::sync(const drawing::PaneBox& box, const LegendState& state)
 {
-    const bool price = m_box.id == kPricePaneId;
-    const bool strip = isStrip(m_box);
+    m_box = box;
+    m_colours = state.colours;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, state.colours.text);
+    setPalette(palette);
+    m_items.clear();
+    m_eyes.clear();
+    m_groupCodes.clear();
+    m_toggle = nullptr;
+    m_room = nullptr;
+    m_symbol = m_frame = m_exchange = m_ohlc = m_forward = nullptr;
+    m_rows = 0;
+
     const std::vector<LegendGroup> groups = paneGroups(m_box.id, state.catalog, state.visible);
     bool sampleLines = false;
     for (const LegendGroup& group : groups) {
@@ -82,155 +135,191 @@ void PaneLegend::build(const LegendState& state)
     }
     const std::optional<RoomButton> room = legend::roomButton(state.boxes, state.relieved, state.ask.force);
     const bool carriesRoom = room && room->paneId == m_box.id;
-    if (strip) {
-        auto* row = new QWidget(this);
-        auto* layout = rowLayout(row);
-        for (std::size_t i = 0; i < groups.size(); ++i) {
-            layout->addWidget(paneToggleButton(groups[i], state, i == 0));
-            for (const indicators::ChartIndicator& indicator : groups[i].visibleOnes) {
-                auto* item = new LegendItem(indicator, indicator.signalOnly, sampleLines, row);
-                m_items.append(item);
-                layout->addWidget(item);
-            }
-        }
-        if (carriesRoom)
-            addRoomButton(layout, state);
-        layout->addStretch(1);
-        m_layout->addWidget(row);
-        m_rows = 1;
+    QList<QWidget*> rows;
+    if (isStrip(m_box)) {
+        rows << stripRow(groups, state, sampleLines, carriesRoom);
     } else {
-        if (price) {
-            m_layout->addWidget(headRow());
-            ++m_rows;
-        }
-        for (std::size_t i = 0; i < groups.size(); ++i) {
-            m_layout->addWidget(groupRow(groups[i], state, i == 0, false, sampleLines, carriesRoom && i == 0));
-            ++m_rows;
-        }
+        if (m_box.id == kPricePaneId)
+            rows << headRow();
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            rows << groupRow(groups[i], state, i == 0, sampleLines, carriesRoom && i == 0);
         if (QWidget* row = forwardRow(state))
-            m_layout->addWidget(row);
-        if (carriesRoom && groups.empty()) {
-            auto* row = new QWidget(this);
-            auto* layout = rowLayout(row);
-            addRoomButton(layout, state);
-            layout->addStretch(1);
-            m_layout->addWidget(row);
-            ++m_rows;
-        }
+            rows << row;
+        if (carriesRoom && groups.empty())
+            rows << roomRow(state);
     }
-    for (LegendItem* item : std::as_const(m_items)) {
-        connect(item, &LegendItem::pointed, this, &PaneLegend::codePointed);
-        connect(item, &LegendItem::left, this, &PaneLegend::codeLeft);
+    m_rows = int(rows.size());
+    m_kept.sweep();
+    m_rowsChanged = true; // texts and parts may have new widths: the next refresh measures again
+    if (rows != m_rowWidgets) {
+        m_rowWidgets = rows;
+        widgets::placeInOrder(m_layout, rows);
     }
+}
+
+LegendRow* PaneLegend::takeRow(const QString& key)
+{
+    return m_kept.take(key, [this] { return new LegendRow(this); });
+}
+
+LegendItem* PaneLegend::item(LegendRow* row, const QString& rowKey, const indicators::ChartIndicator& indicator,
+                             bool markItem, bool sample)
+{
+    LegendItem* item = m_kept.take(rowKey + QStringLiteral("/item:") + indicator.code, [&] {
+        auto* made = new LegendItem(indicator, markItem, sample, row);
+        connect(made, &LegendItem::pointed, this, &PaneLegend::codePointed);
+        connect(made, &LegendItem::left, this, &PaneLegend::codeLeft);
+        return made;
+    });
+    item->setLook(indicator, markItem, sample);
+    m_items.append(item);
+    return item;
 }
 
 QWidget* PaneLegend::headRow()
 {
-    auto* row = new QWidget(this);
-    auto* layout = rowLayout(row);
-    m_symbol = new QLabel(row);
-    QFont bold = m_symbol->font();
-    bold.setBold(true);
-    m_symbol->setFont(bold);
-    m_frame = new QLabel(row);
-    m_exchange = new QLabel(row);
-    m_ohlc = new QLabel(row);
-    m_ohlc->setTextFormat(Qt::RichText);
-    m_symbol->setObjectName(QStringLiteral("legendSymbol"));
-    m_exchange->setObjectName(QStringLiteral("legendExchange"));
-    m_ohlc->setObjectName(QStringLiteral("legendOhlc"));
-    for (QLabel* label : {m_symbol, m_frame, m_exchange, m_ohlc})
-        layout->addWidget(label);
-    layout->addStretch(1);
+    LegendRow* row = takeRow(QStringLiteral("head"));
+    m_symbol = m_kept.take(QStringLiteral("head/symbol"), [row] {
+        QLabel* label = boldLabel(row);
+        label->setObjectName(QStringLiteral("legendSymbol"));
+        return label;
+    });
+    m_frame = m_kept.take(QStringLiteral("head/frame"), [row] { return new QLabel(row); });
+    m_exchange = m_kept.take(QStringLiteral("head/exchange"), [row] {
+        auto* label = new QLabel(row);
+        label->setObjectName(QStringLiteral("legendExchange"));
+        return label;
+    });
+    m_ohlc = m_kept.take(QStringLiteral("head/ohlc"), [row] {
+        auto* label = new QLabel(row);
+        label->setTextFormat(Qt::RichText);
+        label->setObjectName(QStringLiteral("legendOhlc"));
+        return label;
+    });
+    row->arrange({m_symbol, m_frame, m_exchange, m_ohlc});
     return row;
 }
 
-FlatTextButton* PaneLegend::paneToggleButton(const LegendGroup& group, const LegendState& state, bool firstGroup)
+QWidget* PaneLegend::stripRow(const std::vector<LegendGroup>& groups, const LegendState& state, bool sampleLines,
+                              bool carriesRoom)
 {
+    const QString key = QStringLiteral("strip");
+    LegendRow* row = takeRow(key);
+    QList<QWidget*> parts;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        parts << paneToggleButton(row, key, groups[i], state, i == 0);
+        for (const indicators::ChartIndicator& indicator : groups[i].visibleOnes)
+            parts << item(row, key, indicator, indicator.signalOnly, sampleLines);
+    }
+    if (carriesRoom) {
+        if (FlatTextButton* button = roomButton(row, key, state))
+            parts << button;
+    }
+    row->arrange(parts);
+    return row;
+}
+
+FlatTextButton* PaneLegend::paneToggleButton(LegendRow* row, const QString& rowKey, const LegendGroup& group,
+                                             const LegendState& state, bool firstGroup)
+{
+    FlatTextButton* button =
+        m_kept.take(rowKey + QStringLiteral("/toggle:") + indicators::groupId(group.group), [this, row] {
+            auto* made = new FlatTextButton(QString(), row);
+            QFont bold = made->font();
+            bold.setBold(true);
+            made->setFont(bold);
+            made->setObjectName(QStringLiteral("paneToggle:") + m_box.id);
+            connect(made, &QAbstractButton::clicked, this, [this] { emit paneToggled(m_box); });
+            return made;
+        });
     const bool open = m_box.state == drawing::PaneState::Open;
     QString text = groupTitle(group.group, false);
     if (firstGroup)
         text = (open ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + text;
-    auto* button = new FlatTextButton(text, this);
-    QFont bold = button->font();
-    bold.setBold(true);
-    button->setFont(bold);
+    button->setText(text);
     button->setColours(m_colours.text, m_colours.hover, m_colours.border, false);
     const QVariantHash values{{QStringLiteral("pane"), paneLabel(m_box.id, state.panes)}};
     const QString key = open                                      ? QStringLiteral("legend.collapse")
                         : m_box.state == drawing::PaneState::Auto ? QStringLiteral("legend.expandAuto")
                                                                   : QStringLiteral("legend.expand");
-    button->setToolTip(i18n::text(key, values));
-    button->setAccessibleName(button->toolTip());
-    button->setObjectName(QStringLiteral("paneToggle:") + m_box.id);
-    connect(button, &QAbstractButton::clicked, this, [this] { emit paneToggled(m_box); });
+    widgets::describe(button, i18n::text(key, values));
     if (!m_toggle)
         m_toggle = button;
     return button;
 }
 
-void PaneLegend::addRoomButton(QLayout* row, const LegendState& state)
+FlatTextButton* PaneLegend::roomButton(LegendRow* row, const QString& rowKey, const LegendState& state)
 {
     const std::optional<RoomButton> room = legend::roomButton(state.boxes, state.relieved, state.ask.force);
     if (!room)
-        return;
-    m_room = new FlatTextButton(
-        room->fit ? i18n::text(QStringLiteral("chart.fit")) : QStringLiteral("+%1").arg(room->collapsed), this);
-    m_room->setObjectName(QStringLiteral("roomButton"));
+        return nullptr;
+    m_room = m_kept.take(rowKey + QStringLiteral("/room"), [this, row] {
+        auto* made = new FlatTextButton(QString(), row);
+        made->setObjectName(QStringLiteral("roomButton"));
+        connect(made, &QAbstractButton::clicked, this, &PaneLegend::roomClicked);
+        return made;
+    });
+    m_room->setText(room->fit ? i18n::text(QStringLiteral("chart.fit")) : QStringLiteral("+%1").arg(room->collapsed));
     m_room->setColours(m_colours.text, m_colours.hover, m_colours.border, true);
-    m_room->setToolTip(room->fit ? i18n::text(QStringLiteral("chart.fitTitle"))
-                                 : i18n::plural(QStringLiteral("chart.collapsedForRoom"), room->collapsed));
-    m_room->setAccessibleName(m_room->toolTip());
-    connect(m_room, &QAbstractButton::clicked, this, &PaneLegend::roomClicked);
-    row->addWidget(m_room);
+    widgets::describe(m_room, room->fit ? i18n::text(QStringLiteral("chart.fitTitle"))
+                                        : i18n::plural(QStringLiteral("chart.collapsedForRoom"), room->collapsed));
+    return m_room;
 }
 
-QWidget* PaneLegend::groupRow(const LegendGroup& group, const LegendState& state, bool firstGroup, bool strip,
-                              bool sampleLines, bool carriesRoom)
+QWidget* PaneLegend::roomRow(const LegendState& state)
 {
-    auto* row = new QWidget(this);
-    auto* layout = rowLayout(row);
-    const bool price = m_box.id == kPricePaneId;
+    const QString key = QStringLiteral("room");
+    LegendRow* row = takeRow(key);
+    QList<QWidget*> parts;
+    if (FlatTextButton* button = roomButton(row, key, state))
+        parts << button;
+    row->arrange(parts);
+    return row;
+}
+
+QWidget* PaneLegend::groupRow(const LegendGroup& group, const LegendState& state, bool firstGroup, bool sampleLines,
+                              bool carriesRoom)
+{
+    const QString id = indicators::groupId(group.group);
+    const QString key = QStringLiteral("group:") + id;
+    LegendRow* row = takeRow(key);
     const bool anyVisible = !group.visibleOnes.isEmpty();
-    if (!strip) {
-        auto* eye = new EyeButton(row);
-        eye->setShown(anyVisible, m_colours.text);
-        const QString name = groupTitle(group.group, true);
-        eye->setToolTip(i18n::text(anyVisible ? QStringLiteral("panel.hide") : QStringLiteral("panel.show"),
-                                   {{QStringLiteral("name"), name}}));
-        eye->setAccessibleName(eye->toolTip());
-        eye->setObjectName(QStringLiteral("legendEye:") + indicators::groupId(group.group));
-        QStringList codes;
-        for (const indicators::ChartIndicator& indicator : group.members)
-            codes.append(indicator.code);
-        connect(eye, &QAbstractButton::clicked, this,
-                [this, codes, anyVisible] { emit groupVisibilityWanted(codes, !anyVisible); });
-        m_eyes.append(eye);
-        layout->addWidget(eye);
-    }
-    if (price) {
-        auto* title = new QLabel(groupTitle(group.group, true), row);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        layout->addWidget(title);
+    QList<QWidget*> parts;
+
+    QStringList& codes = m_groupCodes[group.group];
+    for (const indicators::ChartIndicator& indicator : group.members)
+        codes.append(indicator.code);
+    const indicators::IndicatorGroup which = group.group;
+    auto* eye = m_kept.take(key + QStringLiteral("/eye"), [this, row, id, which] {
+        auto* made = new EyeButton(row);
+        made->setObjectName(QStringLiteral("legendEye:") + id);
+        connect(made, &QAbstractButton::clicked, this,
+                [this, made, which] { emit groupVisibilityWanted(m_groupCodes[which], !made->shown()); });
+        return made;
+    });
+    eye->setShown(anyVisible, m_colours.text);
+    widgets::describe(eye, i18n::text(anyVisible ? QStringLiteral("panel.hide") : QStringLiteral("panel.show"),
+                                      {{QStringLiteral("name"), groupTitle(group.group, true)}}));
+    m_eyes.append(eye);
+    parts << eye;
+
+    if (m_box.id == kPricePaneId) {
+        QLabel* title = m_kept.take(key + QStringLiteral("/title"), [row] { return boldLabel(row); });
+        widgets::showText(title, groupTitle(group.group, true));
+        parts << title;
     } else {
-        layout->addWidget(paneToggleButton(group, state, firstGroup));
+        parts << paneToggleButton(row, key, group, state, firstGroup);
     }
     for (const indicators::ChartIndicator& indicator : group.visibleOnes) {
         const bool markItem = indicator.signalOnly || indicator.pane != m_box.id;
-        auto* item = new LegendItem(indicator, markItem, sampleLines || showsBandSample(indicator), row);
-        m_items.append(item);
-        layout->addWidget(item);
+        parts << item(row, key, indicator, markItem, sampleLines || showsBandSample(indicator));
     }
-    if (carriesRoom)
-        addRoomButton(layout, state);
-    layout->addStretch(1);
-    if (!anyVisible) {
-        auto* effect = new QGraphicsOpacityEffect(row);
-        effect->setOpacity(kHiddenGroupOpacity);
-        row->setGraphicsEffect(effect);
+    if (carriesRoom) {
+        if (FlatTextButton* button = roomButton(row, key, state))
+            parts << button;
     }
+    row->arrange(parts);
+    row->setFaded(!anyVisible);
     return row;
 }
 
@@ -243,32 +332,34 @@ QWidget* PaneLegend::forwardRow(const LegendState& state)
                                         [&](const auto& item) { return item.code == state.forwardFocus->code; });
     if (indicator->pane != m_box.id)
         return nullptr;
-    auto* row = new QWidget(this);
-    auto* layout = rowLayout(row);
-    layout->addWidget(new SampleMark(*indicator, row));
-    m_forward = new QLabel(row);
-    m_forward->setObjectName(QStringLiteral("legendForward"));
-    m_forward->setTextFormat(Qt::RichText);
-    layout->addWidget(m_forward);
-    layout->addStretch(1);
-    ++m_rows;
+    LegendRow* row = takeRow(QStringLiteral("forward"));
+    auto* sample = m_kept.take(QStringLiteral("forward/sample"), [&] { return new SampleMark(*indicator, row); });
+    sample->setIndicator(*indicator);
+    m_forward = m_kept.take(QStringLiteral("forward/text"), [row] {
+        auto* label = new QLabel(row);
+        label->setObjectName(QStringLiteral("legendForward"));
+        label->setTextFormat(Qt::RichText);
+        return label;
+    });
+    row->arrange({sample, m_forward});
     return row;
 }
 
-void PaneLegend::refreshHead(const LegendState& state)
+bool PaneLegend::refreshHead(const LegendState& state)
 {
     if (!m_symbol)
-        return;
+        return false;
     const LegendHead& head = state.head;
-    m_symbol->setText(head.symbol);
+    bool changed = widgets::showText(m_symbol, head.symbol);
     QStringList frame;
     for (const QString& part : {head.timeFrame, head.source}) {
         if (!part.isEmpty())
             frame.append(part);
     }
-    m_frame->setText(frame.join(QStringLiteral(" · ")));
+    changed = widgets::showText(m_frame, frame.join(QStringLiteral(" · "))) || changed;
     const std::optional<market::Bar> bar =
         state.store ? headBar(*state.store, state.forming, state.hoverSec()) : std::nullopt;
+    const bool exchangeWasHidden = m_exchange->isHidden();
     if (head.exchangeZone && i18n::isUsableZone(*head.exchangeZone)) {
         std::optional<qint64> atSec = state.hoverSec();
         if (!atSec && state.forming)
@@ -276,18 +367,20 @@ void PaneLegend::refreshHead(const LegendState& state)
         if (!atSec && state.store && !state.store->bars.empty())
             atSec = state.store->bars.back().time;
         const qint64 atMs = atSec ? *atSec * 1000 : QDateTime::currentMSecsSinceEpoch();
-        m_exchange->setText(i18n::zoneDisplayName(*head.exchangeZone) + QLatin1Char(' ') +
-                            i18n::formatTime(atMs, i18n::zoneNamed(*head.exchangeZone)));
-        m_exchange->setToolTip(
-            i18n::text(QStringLiteral("chart.exchangeTime"), {{QStringLiteral("tz"), *head.exchangeZone}}));
+        changed = widgets::showText(m_exchange, i18n::zoneDisplayName(*head.exchangeZone) + QLatin1Char(' ') +
+                                                    i18n::formatTime(atMs, i18n::zoneNamed(*head.exchangeZone))) ||
+                  changed;
+        const QString tip =
+            i18n::text(QStringLiteral("chart.exchangeTime"), {{QStringLiteral("tz"), *head.exchangeZone}});
+        if (tip != m_exchange->toolTip())
+            m_exchange->setToolTip(tip);
         m_exchange->show();
     } else {
         m_exchange->hide();
     }
-    if (!bar) {
-        m_ohlc->clear();
-        return;
-    }
+    changed = changed || exchangeWasHidden != m_exchange->isHidden();
+    if (!bar)
+        return widgets::showText(m_ohlc, QString()) || changed;
     const QColor colour = bar->close >= bar->open ? state.colours.up : state.colours.down;
     QStringList parts;
     const std::pair<const char*, double> values[] = {
@@ -296,32 +389,31 @@ void PaneLegend::refreshHead(const LegendState& state)
         parts.append(coloured(QString::fromLatin1(letter), state.colours.muted) + QLatin1Char(' ') +
                      coloured(i18n::localDecimals(value, head.priceDecimals), colour));
     }
-    m_ohlc->setText(parts.join(QStringLiteral("&nbsp;&nbsp;")));
+    return widgets::showText(m_ohlc, parts.join(QStringLiteral("&nbsp;&nbsp;"))) || changed;
 }
 
 void PaneLegend::refresh(const LegendState& state, qint64 nowMs)
 {
-    m_colours = state.colours;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, state.colours.text);
-    setPalette(palette);
-    refreshHead(state);
+    bool resized = std::exchange(m_rowsChanged, false);
+    resized = refreshHead(state) || resized;
     if (m_forward) {
         if (const std::optional<ForwardRowText> text = forwardRowText(state)) {
-            m_forward->setText(QStringLiteral("<b>%1</b> %2 %3")
-                                   .arg(text->name.toHtmlEscaped(), text->value.toHtmlEscaped(),
-                                        coloured(text->caption, state.colours.muted)));
+            resized = widgets::showText(m_forward, QStringLiteral("<b>%1</b> %2 %3")
+                                                       .arg(text->name.toHtmlEscaped(), text->value.toHtmlEscaped(),
+                                                            coloured(text->caption, state.colours.muted))) ||
+                      resized;
         }
     }
     for (LegendItem* item : std::as_const(m_items))
-        item->refresh(state, nowMs);
+        resized = item->refresh(state, nowMs) || resized;
+    // A hover or a poll often changes nothing the block shows: its sizes stay then.
+    if (!resized)
+        return;
     // New values change the items' widths: the rows and the block take their sizes afresh now,
     // not only when the layouts' posted requests arrive.
-    for (QWidget* row : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (row->layout()) {
-            row->layout()->invalidate();
-            row->updateGeometry();
-        }
+    for (QWidget* row : std::as_const(m_rowWidgets)) {
+        row->layout()->invalidate();
+        row->updateGeometry();
     }
     m_layout->invalidate();
     adjustSize();

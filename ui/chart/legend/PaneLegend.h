@@ -1,12 +1,17 @@
 #pragma once
 // The legend block over one pane: the head row on the price pane, one row per indicator group
-// (eye, pane toggle or title, items), or a one-line strip over a collapsed sub-pane.
+// (eye, pane toggle or title, items), or a one-line strip over a collapsed sub-pane. Its rows and
+// items are kept by what they show (group, code) and brought up to date in place; widgets are made
+// or dropped only when the rows or items themselves change.
 
 #include "ui/chart/legend/LegendLayout.h"
 #include "ui/chart/legend/LegendState.h"
+#include "ui/widgets/KeptWidgets.h"
 
 #include <QFrame>
 #include <QList>
+
+#include <map>
 
 class QLabel;
 class QVBoxLayout;
@@ -16,12 +21,15 @@ namespace talvo::legend {
 class EyeButton;
 class FlatTextButton;
 class LegendItem;
+class LegendRow;
 
 class PaneLegend final : public QFrame {
     Q_OBJECT
 public:
     PaneLegend(const drawing::PaneBox& box, const LegendState& state, QWidget* parent = nullptr);
 
+    // The rows of `box` under `state`: texts, colours, looks and the set of items follow it.
+    void sync(const drawing::PaneBox& box, const LegendState& state);
     const drawing::PaneBox& box() const { return m_box; }
     // The number of rows, for placement (a strip counts as one).
     int rows() const { return m_rows; }
@@ -45,19 +53,31 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void build(const LegendState& state);
+    LegendRow* takeRow(const QString& key);
     QWidget* headRow();
-    QWidget* groupRow(const LegendGroup& group, const LegendState& state, bool firstGroup, bool strip, bool sampleLines,
+    QWidget* stripRow(const std::vector<LegendGroup>& groups, const LegendState& state, bool sampleLines,
                       bool carriesRoom);
-    void addRoomButton(QLayout* row, const LegendState& state);
-    FlatTextButton* paneToggleButton(const LegendGroup& group, const LegendState& state, bool firstGroup);
+    QWidget* groupRow(const LegendGroup& group, const LegendState& state, bool firstGroup, bool sampleLines,
+                      bool carriesRoom);
+    QWidget* roomRow(const LegendState& state);
     QWidget* forwardRow(const LegendState& state);
-    void refreshHead(const LegendState& state);
+    FlatTextButton* roomButton(LegendRow* row, const QString& rowKey, const LegendState& state);
+    FlatTextButton* paneToggleButton(LegendRow* row, const QString& rowKey, const LegendGroup& group,
+                                     const LegendState& state, bool firstGroup);
+    LegendItem* item(LegendRow* row, const QString& rowKey, const indicators::ChartIndicator& indicator, bool markItem,
+                     bool sample);
+    // True when a text or its visibility changed.
+    bool refreshHead(const LegendState& state);
 
     drawing::PaneBox m_box;
     LegendColours m_colours;
     int m_rows = 0;
     QVBoxLayout* m_layout = nullptr;
+    widgets::KeptWidgets m_kept;
+    bool m_rowsChanged = true;    // synced since the last refresh
+    QList<QWidget*> m_rowWidgets; // in the order laid out
+    // Each group's codes in this pane, for its eye.
+    std::map<indicators::IndicatorGroup, QStringList> m_groupCodes;
     QList<LegendItem*> m_items;
     QList<EyeButton*> m_eyes;
     FlatTextButton* m_toggle = nullptr;

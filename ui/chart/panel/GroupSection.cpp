@@ -36,8 +36,11 @@ GroupHeader::GroupHeader(indicators::IndicatorGroup group, QWidget* parent)
 
 void GroupHeader::show(bool open, int visibleCount, int count)
 {
+    const QString shownCount = QStringLiteral("%1/%2").arg(visibleCount).arg(count);
+    if (open == m_open && shownCount == m_count)
+        return;
     m_open = open;
-    m_count = QStringLiteral("%1/%2").arg(visibleCount).arg(count);
+    m_count = shownCount;
     setAccessibleDescription(m_count);
     update();
 }
@@ -113,9 +116,11 @@ GroupSection::GroupSection(indicators::IndicatorGroup group, PanelEditor& editor
     , m_group(group)
     , m_groupId(indicators::groupId(group))
     , m_editor(editor)
+    , m_navigation(navigation)
     , m_header(new GroupHeader(group, this))
     , m_switch(new widgets::Switch(this))
     , m_body(new QWidget(this))
+    , m_bodyLayout(new QVBoxLayout(m_body))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 2);
@@ -143,14 +148,8 @@ GroupSection::GroupSection(indicators::IndicatorGroup group, PanelEditor& editor
         m_editor.setCodesVisible(codes, on);
     });
 
-    auto* body = new QVBoxLayout(m_body);
-    body->setContentsMargins(8, 0, 0, 4);
-    body->setSpacing(0);
-    for (const indicators::ChartIndicator& indicator : editor.model().ofGroup(group)) {
-        auto* row = new IndicatorRow(indicator, editor, navigation, m_body);
-        body->addWidget(row);
-        m_rows << row;
-    }
+    m_bodyLayout->setContentsMargins(8, 0, 0, 4);
+    m_bodyLayout->setSpacing(0);
     if (group == indicators::IndicatorGroup::MFractal) {
         m_curve = new SwitchRow(widgets::catalogText(QStringLiteral("panel.curve")),
                                 widgets::catalogText(QStringLiteral("panel.curveTitle")), m_body);
@@ -159,9 +158,32 @@ GroupSection::GroupSection(indicators::IndicatorGroup group, PanelEditor& editor
         m_curve->setContentsMargins(6, 0, 6, 0);
         connect(m_curve, &SwitchRow::toggled, this,
                 [this](bool on) { m_editor.changeSettings([on](indicators::ChartSettings& s) { s.mfCurve = on; }); });
-        body->addWidget(m_curve);
+        m_bodyLayout->addWidget(m_curve);
     }
     layout->addWidget(m_body);
+    syncRows(editor.model());
+}
+
+bool GroupSection::syncRows(const PanelModel& model)
+{
+    QList<IndicatorRow*> rows;
+    bool controlsChanged = false;
+    for (const indicators::ChartIndicator& indicator : model.ofGroup(m_group)) {
+        IndicatorRow* row = m_keptRows.take(
+            indicator.code, [&] { return new IndicatorRow(indicator, m_editor, m_navigation, m_body); });
+        row->setIndicator(indicator);
+        controlsChanged = row->syncForwardControls(model.context.forward) || controlsChanged;
+        rows << row;
+    }
+    const bool rowsChanged = m_keptRows.sweep();
+    if (rows != m_rows) {
+        m_rows = rows;
+        QList<QWidget*> ordered(rows.begin(), rows.end());
+        if (m_curve)
+            ordered << m_curve;
+        widgets::placeInOrder(m_bodyLayout, ordered);
+    }
+    return rowsChanged || controlsChanged;
 }
 
 void GroupSection::refresh(const PanelModel& model)

@@ -49,22 +49,6 @@ void collectTabStops(QWidget* root, QList<QWidget*>& stops)
     }
 }
 
-// What the rows are made of: the indicators' identity and looks, and whether forward controls exist.
-QString structureKey(const PanelModel& model)
-{
-    QStringList parts{model.context.forward.lines ? QStringLiteral("fwd") : QString()};
-    for (const indicators::ChartIndicator& i : model.indicators) {
-        parts << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                     .arg(i.code, i.name, i.colour.name(QColor::HexArgb))
-                     .arg(int(i.group))
-                     .arg(int(i.dash))
-                     .arg(i.signalOnly)
-                     .arg(i.predicts)
-                     .arg(i.triangles);
-    }
-    return parts.join(u'\n');
-}
-
 } // namespace
 
 IndicatorPanel::IndicatorPanel(ChartPrefsStore& prefs, QWidget* parent)
@@ -149,7 +133,6 @@ IndicatorPanel::IndicatorPanel(ChartPrefsStore& prefs, QWidget* parent)
     connect(editor, &PanelEditor::comparePlansRequested, this, &IndicatorPanel::comparePlansRequested);
 
     restyle();
-    rebuildGroups();
     refresh();
 }
 
@@ -202,7 +185,7 @@ void IndicatorPanel::setFocusedCode(const std::optional<QString>& code)
 
 void IndicatorPanel::refresh()
 {
-    rebuildGroupsIfNeeded();
+    syncGroups();
     const PanelModel& model = m_editor->model();
     m_locked->setVisible(model.context.locked);
     m_locked->setPlan(model.context.planName);
@@ -215,44 +198,36 @@ void IndicatorPanel::refresh()
     m_heatmap->refresh(model);
 }
 
-void IndicatorPanel::rebuildGroupsIfNeeded()
+void IndicatorPanel::syncGroups()
 {
-    // The rows are rebuilt only when what they are made of changes; values and switches are
-    // refreshed in place, so keyboard focus stays where it is.
-    if (structureKey(m_editor->model()) != m_groupsKey)
-        rebuildGroups();
-}
-
-void IndicatorPanel::rebuildGroups()
-{
+    // Values and switches are refreshed in place and keyboard focus stays where it is; widgets are
+    // made or dropped only for groups, rows and forward controls that come or go.
     const PanelModel& model = m_editor->model();
-    QWidget* focused = focusWidget();
-    const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
-    // The old rows may be inside their own click handler (a switch that changes the indicators):
-    // they leave the panel now and are deleted once control returns to the event loop.
-    for (GroupSection* old : std::as_const(m_groups)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    m_groups.clear();
+    QList<GroupSection*> groups;
     for (const indicators::GroupRecord& record : indicators::groupTable()) {
         if (model.ofGroup(record.group).isEmpty())
             continue;
-        auto* section = new GroupSection(record.group, *m_editor, *m_navigation, m_groupsHost);
-        m_groupsLayout->addWidget(section);
-        m_groups << section;
+        groups << m_keptGroups.take(indicators::groupId(record.group), [&] {
+            return new GroupSection(record.group, *m_editor, *m_navigation, m_groupsHost);
+        });
     }
-    m_groupsKey = structureKey(model);
+    bool changed = m_keptGroups.sweep();
+    if (groups != m_groups) {
+        m_groups = groups;
+        widgets::placeInOrder(m_groupsLayout, {groups.begin(), groups.end()});
+    }
+    for (GroupSection* group : std::as_const(m_groups))
+        changed = group->syncRows(model) || changed;
+    if (changed)
+        orderTabStops();
+}
 
+void IndicatorPanel::orderTabStops()
+{
     QList<QWidget*> stops;
     collectTabStops(this, stops);
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
-    if (!focusName.isEmpty()) {
-        if (auto* again = findChild<QWidget*>(focusName))
-            again->setFocus(Qt::TabFocusReason);
-    }
 }
 
 void IndicatorPanel::changeEvent(QEvent* event)

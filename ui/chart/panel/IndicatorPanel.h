@@ -2,8 +2,10 @@
 // The indicator panel beside the chart: the indicator groups with their switches and rows, the
 // prediction, display and heatmap settings and the forward-line controls. It shows what the page
 // gives it and reports every edit; group openness and the panel preference go to the ChartPrefs.
+// Groups and rows are kept by group and code and follow every input in place.
 
 #include "ui/chart/panel/PanelModel.h"
+#include "ui/widgets/KeptWidgets.h"
 
 #include <QFrame>
 #include <QList>
@@ -75,8 +77,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void rebuildGroupsIfNeeded();
-    void rebuildGroups();
+    // The groups and rows the model lists, made or dropped only where that list changed.
+    void syncGroups();
+    // Tab follows the order the rows are shown in.
+    void orderTabStops();
     void refresh();
     // Sets the active theme's rules; false when they were set already.
     bool restyle();
@@ -89,7 +93,7 @@ private:
     QVBoxLayout* m_groupsLayout;
     widgets::LockedBox* m_locked;
     QList<GroupSection*> m_groups;
-    QString m_groupsKey;
+    widgets::KeptWidgets m_keptGroups;
     PredictionsSection* m_predictions;
     DisplaySection* m_display;
     HeatmapSection* m_heatmap;

@@ -5,6 +5,7 @@
 #include "ui/chart/panel/LineSample.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/KeptWidgets.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/ThemeManager.h"
 
@@ -56,6 +57,16 @@ IndicatorRowButton::IndicatorRowButton(indicators::ChartIndicator indicator, QWi
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(m_indicator.name);
     widgets::onLocaleChange(this, [this] { retitle(); });
+}
+
+void IndicatorRowButton::setIndicator(const indicators::ChartIndicator& indicator)
+{
+    if (indicator == m_indicator)
+        return;
+    m_indicator = indicator;
+    setAccessibleName(m_indicator.name);
+    retitle();
+    update();
 }
 
 void IndicatorRowButton::show(bool visible, const QString& value, bool focused)
@@ -133,59 +144,92 @@ void IndicatorRowButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-bool IndicatorRow::hasForwardControls(const indicators::ChartIndicator& indicator,
-                                      const indicators::ForwardAccess& access)
-{
-    return access.lines && indicator.predicts && !indicator.signalOnly && indicators::forwardSpec(indicator.code);
-}
-
 IndicatorRow::IndicatorRow(const indicators::ChartIndicator& indicator, PanelEditor& editor,
                            ArrowNavigation& navigation, QWidget* parent)
     : QWidget(parent)
     , m_indicator(indicator)
     , m_codeSpec(indicators::forwardSpec(indicator.code))
     , m_editor(editor)
+    , m_navigation(navigation)
     , m_button(new IndicatorRowButton(indicator, this))
+    , m_top(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("indicator:") + indicator.code);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(3);
-    top->addWidget(m_button, 1);
+    m_top->setContentsMargins(0, 0, 0, 0);
+    m_top->setSpacing(3);
+    m_top->addWidget(m_button, 1);
     m_button->setObjectName(QStringLiteral("row:") + indicator.code);
     navigation.addRow(m_button);
     m_button->installEventFilter(this);
     const QString code = indicator.code;
     connect(m_button, &QAbstractButton::clicked, this, [this, code] { m_editor.toggleCode(code); });
-    layout->addLayout(top);
-
-    if (hasForwardControls(indicator, editor.model().context.forward)) {
-        m_forward = makeSideButton(this);
-        m_forward->setObjectName(QStringLiteral("forward:") + code);
-        top->addWidget(m_forward);
-        connect(m_forward, &QToolButton::clicked, this, [this, code] {
-            m_editor.changeSettings([&](indicators::ChartSettings& s) {
-                s.forward = indicators::toggleCodeForward(s.forward, code, *m_codeSpec);
-            });
-        });
-        m_magnifier = makeSideButton(this);
-        m_magnifier->setObjectName(QStringLiteral("magnifier:") + code);
-        m_magnifier->setFixedWidth(kSideButtonPx);
-        top->addWidget(m_magnifier);
-        widgets::bindText(m_magnifier,
-                          widgets::catalogText(QStringLiteral("mag.open"), {{QStringLiteral("name"), indicator.name}}),
-                          [this](const QString& text) {
-                              m_magnifier->setToolTip(text);
-                              m_magnifier->setAccessibleName(text);
-                          });
-        connect(m_magnifier, &QToolButton::clicked, this, [this, code] { emit m_editor.magnifierRequested(code); });
-        m_chooser = new LeadChooser(indicator, *m_codeSpec, editor, &navigation, true, this);
-        layout->addWidget(m_chooser);
-    }
+    layout->addLayout(m_top);
     widgets::onLocaleChange(this, [this] { refresh(m_editor.model()); });
+}
+
+void IndicatorRow::setIndicator(const indicators::ChartIndicator& indicator)
+{
+    if (indicator == m_indicator)
+        return;
+    m_indicator = indicator;
+    m_button->setIndicator(indicator);
+    if (m_magnifier)
+        retitleMagnifier();
+    if (m_chooser)
+        m_chooser->setIndicator(indicator);
+}
+
+bool IndicatorRow::syncForwardControls(const indicators::ForwardAccess& access)
+{
+    // A predicting line indicator whose code names its leads, with forward lines in the plan (the
+    // code's spec is read once, with the row).
+    const bool wanted = access.lines && m_indicator.predicts && !m_indicator.signalOnly && m_codeSpec.has_value();
+    if (wanted == (m_forward != nullptr))
+        return false;
+    if (wanted) {
+        addForwardControls();
+        return true;
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{m_forward, m_magnifier, m_chooser})
+        widgets::discardWidget(control);
+    m_forward = nullptr;
+    m_magnifier = nullptr;
+    m_chooser = nullptr;
+    m_magnifierColour = QColor();
+    return true;
+}
+
+void IndicatorRow::addForwardControls()
+{
+    const QString code = m_indicator.code;
+    m_forward = makeSideButton(this);
+    m_forward->setObjectName(QStringLiteral("forward:") + code);
+    m_top->addWidget(m_forward);
+    connect(m_forward, &QToolButton::clicked, this, [this, code] {
+        m_editor.changeSettings([&](indicators::ChartSettings& s) {
+            s.forward = indicators::toggleCodeForward(s.forward, code, *m_codeSpec);
+        });
+    });
+    m_magnifier = makeSideButton(this);
+    m_magnifier->setObjectName(QStringLiteral("magnifier:") + code);
+    m_magnifier->setFixedWidth(kSideButtonPx);
+    m_top->addWidget(m_magnifier);
+    widgets::onLocaleChange(m_magnifier, [this] { retitleMagnifier(); });
+    connect(m_magnifier, &QToolButton::clicked, this, [this, code] { emit m_editor.magnifierRequested(code); });
+    m_chooser = new LeadChooser(m_indicator, *m_codeSpec, m_editor, &m_navigation, true, this);
+    layout()->addWidget(m_chooser);
+    // Into a row that may be on screen already; refresh() hides what is not wanted.
+    for (QWidget* control : std::initializer_list<QWidget*>{m_forward, m_magnifier, m_chooser})
+        control->show();
+}
+
+void IndicatorRow::retitleMagnifier()
+{
+    widgets::describe(m_magnifier,
+                      i18n::text(QStringLiteral("mag.open"), {{QStringLiteral("name"), m_indicator.name}}));
 }
 
 void IndicatorRow::refresh(const PanelModel& model)
@@ -209,14 +253,17 @@ void IndicatorRow::refresh(const PanelModel& model)
                                              [](const QString& key) { return i18n::text(key); }));
     const QString title = i18n::text(on ? QStringLiteral("fwd.hideTitle") : QStringLiteral("fwd.showTitle"),
                                      {{QStringLiteral("name"), m_indicator.name}});
-    m_forward->setToolTip(title);
-    m_forward->setAccessibleName(title);
+    widgets::describe(m_forward, title);
     const widgets::DesignTokens& tokens = widgets::activeTokens();
     const bool magnified = model.magnifierCode == m_indicator.code;
     m_magnifier->setVisible(visible);
     m_magnifier->setChecked(magnified);
-    m_magnifier->setIcon(QIcon(
-        widgets::svgPixmap(kMagnifierSvg, magnified ? tokens.accentText : tokens.text2, 14, devicePixelRatioF())));
+    const QColor iconColour = magnified ? tokens.accentText : tokens.text2;
+    if (iconColour != m_magnifierColour || devicePixelRatioF() != m_magnifierRatio) {
+        m_magnifierColour = iconColour;
+        m_magnifierRatio = devicePixelRatioF();
+        m_magnifier->setIcon(QIcon(widgets::svgPixmap(kMagnifierSvg, iconColour, 14, m_magnifierRatio)));
+    }
     m_chooser->setVisible(on && visible);
     if (on && visible)
         m_chooser->refresh(model);

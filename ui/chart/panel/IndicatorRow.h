@@ -1,7 +1,8 @@
 #pragma once
 // One indicator in the panel: the eye mark, its sample, name and current value (a click shows or
 // hides it), and, for a predicting indicator with forward lines in the plan, the "+k" button, the
-// magnifier button and the lead chooser below.
+// magnifier button and the lead chooser below. A row stays with its code; its indicator's looks
+// and its forward controls follow the inputs in place.
 
 #include "ui/chart/panel/PanelModel.h"
 #include "ui/indicators/ForwardLeads.h"
@@ -11,6 +12,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QToolButton;
 
 namespace talvo::panel {
@@ -24,6 +26,7 @@ class IndicatorRowButton final : public QAbstractButton {
 public:
     IndicatorRowButton(indicators::ChartIndicator indicator, QWidget* parent);
 
+    void setIndicator(const indicators::ChartIndicator& indicator);
     void show(bool visible, const QString& value, bool focused);
     bool shownVisible() const { return m_visible; }
     QString valueText() const { return m_value; }
@@ -49,16 +52,17 @@ public:
     IndicatorRow(const indicators::ChartIndicator& indicator, PanelEditor& editor, ArrowNavigation& navigation,
                  QWidget* parent);
 
+    // The indicator's name, colours and sample after an edit (same code).
+    void setIndicator(const indicators::ChartIndicator& indicator);
+    // Makes or drops the forward controls as `access` allows them; true when it did.
+    bool syncForwardControls(const indicators::ForwardAccess& access);
     void refresh(const PanelModel& model);
     const QString& code() const { return m_indicator.code; }
+    const indicators::ChartIndicator& indicator() const { return m_indicator; }
     IndicatorRowButton* button() const { return m_button; }
     QToolButton* forwardButton() const { return m_forward; }
     QToolButton* magnifierButton() const { return m_magnifier; }
     LeadChooser* chooser() const { return m_chooser; }
-
-    // Whether a row of this indicator carries forward controls under `access`.
-    static bool hasForwardControls(const indicators::ChartIndicator& indicator,
-                                   const indicators::ForwardAccess& access);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -66,10 +70,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void addForwardControls();
+    void retitleMagnifier();
+
     indicators::ChartIndicator m_indicator;
     std::optional<indicators::ForwardSpec> m_codeSpec;
     PanelEditor& m_editor;
+    ArrowNavigation& m_navigation;
     IndicatorRowButton* m_button;
+    QHBoxLayout* m_top;
+    // The magnifier icon's colour and pixel ratio now: it is drawn again only when they change.
+    QColor m_magnifierColour;
+    qreal m_magnifierRatio = 0;
     QToolButton* m_forward = nullptr;
     QToolButton* m_magnifier = nullptr;
     LeadChooser* m_chooser = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/i18n/Durations.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/widgets/Buttons.h"
+#include "ui/widgets/KeptWidgets.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QGridLayout>
@@ -95,9 +96,7 @@ LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indi
     , m_errors(new QLabel(this))
 {
     setObjectName(QStringLiteral("leadChooser"));
-    widgets::bindText(this,
-                      widgets::catalogText(QStringLiteral("fwd.linesOf"), {{QStringLiteral("name"), indicator.name}}),
-                      [this](const QString& text) { setAccessibleName(text); });
+    widgets::onLocaleChange(this, [this] { retitle(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 2, 0, 6);
     layout->setSpacing(4);
@@ -133,9 +132,6 @@ LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indi
     for (qsizetype i = 0; i < offered.size(); ++i) {
         auto* chip = new LeadChip(offered[i], this);
         chip->setObjectName(QStringLiteral("chip:%1#%2").arg(indicator.code).arg(offered[i]));
-        QColor colour = indicator.colour;
-        colour.setAlphaF(indicators::leadAlpha(offered[i], codeSpec));
-        chip->setSample(colour, indicator.dash);
         const int lead = offered[i];
         widgets::bindText(
             chip, [lead, codeSpec] { return leadTitle(lead, codeSpec, indicators::DrawAt::Target); },
@@ -156,6 +152,7 @@ LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indi
     }
     grid->setColumnStretch(kChipColumns, 1);
     layout->addLayout(grid);
+    showIndicator();
 
     m_errors->setObjectName(QStringLiteral("panelHint"));
     m_errors->setWordWrap(true);
@@ -163,6 +160,30 @@ LeadChooser::LeadChooser(const indicators::ChartIndicator& indicator, const indi
                       [this](const QString& text) { m_errors->setToolTip(text); });
     layout->addWidget(m_errors);
     widgets::onLocaleChange(this, [this] { refresh(m_editor.model()); });
+}
+
+void LeadChooser::setIndicator(const indicators::ChartIndicator& indicator)
+{
+    if (indicator == m_indicator)
+        return;
+    m_indicator = indicator;
+    retitle();
+    showIndicator();
+}
+
+void LeadChooser::retitle()
+{
+    setAccessibleName(i18n::text(QStringLiteral("fwd.linesOf"), {{QStringLiteral("name"), m_indicator.name}}));
+}
+
+void LeadChooser::showIndicator()
+{
+    // Each chip's sample: the line at its lead's alpha.
+    for (LeadChip* chip : std::as_const(m_chips)) {
+        QColor colour = m_indicator.colour;
+        colour.setAlphaF(indicators::leadAlpha(chip->lead(), m_codeSpec));
+        chip->setSample(colour, m_indicator.dash);
+    }
 }
 
 void LeadChooser::refresh(const PanelModel& model)
@@ -173,11 +194,11 @@ void LeadChooser::refresh(const PanelModel& model)
                                {{QStringLiteral("n"), chosen.size()}, {QStringLiteral("total"), m_chips.size()}});
     if (m_codeSpec.first == 0)
         count += QStringLiteral(" · ") + i18n::text(QStringLiteral("fwd.zeroAlways"));
-    m_count->setText(count);
+    widgets::showText(m_count, count);
     for (LeadChip* chip : std::as_const(m_chips))
         chip->setChecked(chosen.contains(chip->lead()));
     const QString errors = m_withErrors ? errorText(model) : QString();
-    m_errors->setText(errors);
+    widgets::showText(m_errors, errors);
     m_errors->setVisible(!errors.isEmpty());
 }
 

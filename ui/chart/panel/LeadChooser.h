@@ -23,6 +23,7 @@ public:
 
     int lead() const { return m_lead; }
     void setSample(const QColor& colour, indicators::Dash dash);
+    const QColor& sampleColour() const { return m_colour; }
     QSize sizeHint() const override;
 
 protected:
@@ -41,12 +42,16 @@ public:
     LeadChooser(const indicators::ChartIndicator& indicator, const indicators::ForwardSpec& codeSpec,
                 PanelEditor& editor, ArrowNavigation* navigation, bool withErrors, QWidget* parent);
 
+    // The indicator's name and line after an edit (same code).
+    void setIndicator(const indicators::ChartIndicator& indicator);
     void refresh(const PanelModel& model);
     QList<LeadChip*> chips() const { return m_chips; }
     QLabel* errorRow() const { return m_errors; }
 
 private:
     void choose(const QList<int>& leads);
+    void retitle();
+    void showIndicator();
     QString errorText(const PanelModel& model) const;
 
     indicators::ChartIndicator m_indicator;

@@ -54,8 +54,14 @@ PanelEditor::PanelEditor(ChartPrefsStore& prefs, QObject* parent)
 
 void PanelEditor::updateModel(const std::function<void(PanelModel&)>& change)
 {
+    // The page hands the same inputs over again often (its settings after the panel's own edit,
+    // the indicators after every store change): nothing to show again then.
+    PanelModel next = m_model;
+    change(next);
+    if (next == m_model)
+        return;
     const QSet<QString> before = m_model.visibleCodes();
-    change(m_model);
+    m_model = std::move(next);
     emit modelChanged();
     if (const QSet<QString> after = m_model.visibleCodes(); after != before)
         emit visibleCodesChanged(after);

@@ -35,6 +35,8 @@ struct PanelContext final {
     bool heatEmpty = false;          // the HeatmapLoader's `empty`
     QList<QColor> heatStops;         // the scheme's heat colours, lowest first
     QString baseAsset;
+
+    friend bool operator==(const PanelContext&, const PanelContext&) = default;
 };
 
 // What the settings store says about the open time frame and instrument.
@@ -58,6 +60,7 @@ struct PanelModel final {
     std::optional<QString> magnifierCode;
     std::optional<QString> focusedCode;
 
+    friend bool operator==(const PanelModel&, const PanelModel&) = default;
     bool isVisible(const QString& code) const { return indicators::isVisible(settings, code, tf); }
     QSet<QString> visibleCodes() const;
     QList<indicators::ChartIndicator> ofGroup(indicators::IndicatorGroup group) const;
@@ -78,8 +81,8 @@ public:
 
     const PanelModel& model() const { return m_model; }
     ChartPrefsStore& prefs() const { return m_prefs; }
-    // Replaces part of the model from outside (the page's inputs); announces the visible set when
-    // it changed.
+    // Replaces part of the model from outside (the page's inputs); announces the model when it
+    // changed, and the visible set when that changed.
     void updateModel(const std::function<void(PanelModel&)>& change);
 
     void setCodesVisible(const QStringList& codes, bool visible);
