@@ -41,7 +41,8 @@ void InterfaceHost::start(const QString& location)
     const QStringList allowedHosts = net::parseAllowedHosts(QString::fromLatin1(build::kAllowedOrigins));
     const QString baseUrl =
         net::chooseBaseUrl(net::BuildKind::Desktop, allowedHosts, net::storedAllowedHost(*m_store, allowedHosts));
-    m_transport = std::make_unique<net::QtHttpTransport>(baseUrl);
+    // The previous interface's transport goes here: its keep-alive requests may still finish.
+    m_transport = std::make_unique<net::QtHttpTransport>(baseUrl, *m_timers);
 
     frame::AppFrameConfig config{*m_timers,
                                  *m_store,
@@ -57,7 +58,7 @@ void InterfaceHost::start(const QString& location)
     frame::FrameServices& services = m_frame->services();
     auto* stores =
         new indicators::UserStores(services.client, services.timers, services.store, services.session, m_frame);
-    new PendingSaves(*stores, m_window, m_frame);
+    new PendingSaves(*stores, *m_transport, m_window, m_frame);
     m_frame->addPage(QStringLiteral("chart"), [stores](frame::FrameServices& services, const frame::RouteMatch&,
                                                        const frame::Location& location) {
         return new chart::ChartPage(services, *stores, location);
