@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "src/HostDeepLinks.h"
+#include "src/KeychainSecretStore.h"
 #include "src/MainWindow.h"
 #include "src/PendingSaves.h"
 #include "ui/auth/AuthPages.h"
@@ -9,6 +10,7 @@
 #include "ui/core/LocalStore.h"
 #include "ui/core/NetworkStatus.h"
 #include "ui/core/QtTimers.h"
+#include "ui/core/SecretStore.h"
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/DeepLinkListener.h"
 #include "ui/frame/FrameServices.h"
@@ -23,6 +25,8 @@ InterfaceHost::InterfaceHost(MainWindow& window, QObject* parent)
     , m_window(window)
     , m_timers(std::make_unique<core::QtTimers>())
     , m_store(std::make_unique<core::SettingsLocalStore>())
+    , m_secrets(std::make_unique<KeychainSecretStore>(
+          QStringLiteral("TALVO"), std::make_unique<core::PrivateFileSecretStore>(core::defaultPrivateSecretsPath())))
     , m_network(std::make_unique<core::QtNetworkStatus>())
 {
 }
@@ -51,7 +55,8 @@ void InterfaceHost::start(const QString& location)
                                  net::BuildKind::Desktop,
                                  allowedHosts,
                                  baseUrl,
-                                 qEnvironmentVariable("TALVO_DEV_EMAIL")};
+                                 qEnvironmentVariable("TALVO_DEV_EMAIL"),
+                                 m_secrets.get()};
     m_frame = new frame::AppFrame(std::move(config));
     connect(m_frame, &frame::AppFrame::reloadRequested, this, [this] { start(); });
     // The signed-in user's settings live as long as this interface; unsaved ones are sent on hide and quit.

@@ -5,6 +5,7 @@
 int runCoreTests(int argc, char** argv);
 int runAsyncStepsTests(int argc, char** argv);
 int runAtomicFileTests(int argc, char** argv);
+int runPrivateSecretsTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     int failures = runCoreTests(argc, argv);
     failures += runAsyncStepsTests(argc, argv);
     failures += runAtomicFileTests(argc, argv);
+    failures += runPrivateSecretsTests(argc, argv);
     return failures;
 }
