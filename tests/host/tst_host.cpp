@@ -6,9 +6,11 @@
 #include "src/HostDeepLinks.h"
 #include "src/MainWindow.h"
 #include "src/SingleInstance.h"
+#include "src/StartupFailure.h"
 #include "src/UrlSchemeRegistration.h"
 
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -192,6 +194,36 @@ private slots:
 
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
+    }
+
+    void startupFailureShowsWhereThereIsADisplay_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("windows") << "windows" << true;
+        QTest::newRow("macOS") << "cocoa" << true;
+        QTest::newRow("X11") << "xcb" << true;
+        QTest::newRow("Wayland") << "wayland" << true;
+        QTest::newRow("offscreen") << "offscreen" << false;
+        QTest::newRow("minimal") << "minimal" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void startupFailureShowsWhereThereIsADisplay()
+    {
+        QFETCH(QString, platform);
+        QFETCH(bool, shown);
+        QCOMPARE(canShowWindows(platform), shown);
+    }
+
+    // The box a user without a console sees: the error icon, the product as title, the message.
+    void startupFailureBoxSaysWhy()
+    {
+        const QString message = couldNotStart(QStringLiteral("the settings cannot be read"));
+        const std::unique_ptr<QMessageBox> box = startupFailureBox(QStringLiteral("TALVO"), message);
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->windowTitle(), QStringLiteral("TALVO"));
+        QCOMPARE(box->text(), QStringLiteral("the TALVO client could not start: the settings cannot be read"));
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
     void windowGeometryRules()
