@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -124,6 +125,36 @@ private slots:
         f.start(QStringLiteral("/admin"));
         QCOMPARE(f.path(), QStringLiteral("/admin/sources"));
         QCOMPARE(f.frame->shell()->rail()->entryTargets().last(), QStringLiteral("/admin"));
+    }
+
+    // A click on an entry navigates, and the rail rebuilds its entries while that click is still
+    // being handled: the clicked entry must outlive its own click.
+    void clickOnARailEntryNavigates()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/chart"));
+        NavRail* rail = f.frame->shell()->rail();
+        const auto entry = [rail](const QString& label) -> QToolButton* {
+            for (QToolButton* button : rail->findChildren<QToolButton*>(QStringLiteral("navEntry"))) {
+                if (button->isVisible() && button->text() == label)
+                    return button;
+            }
+            return nullptr;
+        };
+        QPointer<QToolButton> account = entry(QStringLiteral("Account"));
+        QVERIFY(account);
+        QTest::mouseClick(account, Qt::LeftButton);
+        QCOMPARE(f.path(), QStringLiteral("/account"));
+        QVERIFY(account); // still there until the event loop turns
+        QVERIFY(!account->isVisible());
+        QTRY_VERIFY(!account);
+        QToolButton* active = entry(QStringLiteral("Account"));
+        QVERIFY(active);
+        QVERIFY(active->property("active").toBool());
+        QVERIFY(!entry(QStringLiteral("Chart"))->property("active").toBool());
+        QTest::mouseClick(entry(QStringLiteral("Chart")), Qt::LeftButton);
+        QCOMPARE(f.path(), QStringLiteral("/chart"));
     }
 
     void railStateIsRemembered()
