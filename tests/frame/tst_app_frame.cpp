@@ -15,6 +15,8 @@
 #include "ui/frame/TopBar.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/net/ServiceClient.h"
+#include "ui/net/Session.h"
+#include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QComboBox>
@@ -65,6 +67,8 @@ struct FrameFixture {
                 return net::HttpAnswer{200, {}, {}, R"({"api":{},"markets":[]})"};
             if (path.endsWith(QStringLiteral("/me")) && meAnswer == QStringLiteral("401"))
                 return net::HttpAnswer{401, {}, {}, {}};
+            if (path.endsWith(QStringLiteral("/me")) && meAnswer == QStringLiteral("unreadable"))
+                return net::HttpAnswer{200, {}, {}, "<html>proxy login</html>"};
             if (path.endsWith(QStringLiteral("/me")))
                 return net::HttpAnswer{200, {}, {}, userJson(meAnswer)};
             return net::HttpAnswer{404, {}, {}, {}};
@@ -103,6 +107,39 @@ private slots:
         f.transport.answer(401);
         QCOMPARE(f.path(), QStringLiteral("/login?next=%2Faccount%2Fsecurity"));
         QVERIFY(!f.frame->shell());
+    }
+
+    // A 200 for /me that cannot be read does not sign the user out: the guard keeps its place
+    // with the failure and "Try again", and asks again by itself a little later.
+    void unreadableUserAnswerKeepsTheGuard()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("unreadable");
+        f.start(QStringLiteral("/account/security"));
+        QCOMPARE(f.path(), QStringLiteral("/account/security"));
+        QVERIFY(!f.frame->shell());
+        auto* box = f.frame->findChild<widgets::ErrorBox*>(QStringLiteral("sessionError"));
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        auto* retry = box->findChild<QPushButton*>();
+        QVERIFY(retry);
+
+        retry->click(); // still unreadable
+        QCOMPARE(f.path(), QStringLiteral("/account/security"));
+        QVERIFY(!f.frame->shell());
+
+        const auto loadsOfMe = [&f] {
+            int loads = 0;
+            for (int i = 0; i < f.transport.sentCount(); ++i)
+                loads += f.transport.pathOf(i) == QStringLiteral("/me") ? 1 : 0;
+            return loads;
+        };
+        QCOMPARE(loadsOfMe(), 2);
+        f.meAnswer = QStringLiteral("user");
+        f.timers.advance(net::Session::kUnreadableRetryMs);
+        QCOMPARE(loadsOfMe(), 3);
+        QCOMPARE(f.path(), QStringLiteral("/account/security"));
+        QVERIFY(f.frame->shell());
     }
 
     void userGetsTheShellWithThreeEntries()

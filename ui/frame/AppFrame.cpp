@@ -19,6 +19,7 @@
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/net/TokenRenewal.h"
+#include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/RateLimitLine.h"
 #include "ui/widgets/Skeleton.h"
 #include "ui/widgets/ThemeManager.h"
@@ -202,7 +203,16 @@ void AppFrame::showGuardCard()
     card->setFixedWidth(kGuardCardWidthPx);
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(16, 16, 16, 16);
-    inner->addWidget(new widgets::Skeleton(QList<int>{40, 85, 70}, card));
+    if (const std::optional<net::RequestError>& failure = m_session->loadError(); failure && !m_gate->blocked()) {
+        // The user's answer could not be read: say so, and offer to ask again at once.
+        auto* box = new widgets::ErrorBox(*m_countdown, m_config.network, card);
+        box->setObjectName(QStringLiteral("sessionError"));
+        box->setError(*failure);
+        box->setRetryAction([this] { m_session->reload(); });
+        inner->addWidget(box);
+    } else {
+        inner->addWidget(new widgets::Skeleton(QList<int>{40, 85, 70}, card));
+    }
     outer->addStretch();
     outer->addWidget(card, 0, Qt::AlignHCenter);
     if (m_gate->blocked())
