@@ -25,6 +25,17 @@ if(TALVO_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build: every library is instrumented for libFuzzer's coverage and checked by ASan and
+# UBSan; the fuzz programs add libFuzzer's own main (fuzz/CMakeLists.txt).
+if(TALVO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TALVO_FUZZ needs clang (libFuzzer); configure with CXX=clang++")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Build-time configuration every layer may read (service origins, version).
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildConfig.h.in ${PROJECT_BINARY_DIR}/generated/BuildConfig.h @ONLY)
 add_custom_target(talvo_build_revision

@@ -73,6 +73,10 @@ void DevService::answer(const QHttpServerRequest& request, QHttpServerResponder&
     }
     const QString apiPath = path.mid(kApiPrefix.size());
     const std::optional<FaultInjector::Fault> fault = m_faults.take(apiPath);
+    if (fault && fault->stall) {
+        m_faults.hold(std::move(responder));
+        return;
+    }
     const DevReply reply =
         fault && fault->reply ? *fault->reply : m_router.dispatch(methodName(request.method()), apiPath, request);
     if (!fault || fault->delayMs == 0) {

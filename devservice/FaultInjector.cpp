@@ -33,6 +33,7 @@ std::optional<FaultInjector::Fault> FaultInjector::parse(const QJsonObject& body
         return std::nullopt;
     }
     fault.remaining = body.value("count").toInt(1);
+    fault.stall = body.value("stall").toBool(false);
     fault.delayMs = body.value("delay_ms").toInt(0);
     if (fault.remaining < 1 || fault.delayMs < 0 || fault.delayMs > kMaxDelayMs) {
         problem = QStringLiteral("count must be 1 or more and delay_ms 0 … 120000");
@@ -59,15 +60,33 @@ std::optional<FaultInjector::Fault> FaultInjector::parse(const QJsonObject& body
         for (auto it = headers.begin(); it != headers.end(); ++it)
             reply.headers.append({it.key().toUtf8(), it.value().toVariant().toString().toUtf8()});
         fault.reply = std::make_shared<const DevReply>(std::move(reply));
-    } else if (fault.delayMs == 0) {
-        problem = QStringLiteral("give a status, a delay_ms, or both");
+    } else if (fault.delayMs == 0 && !fault.stall) {
+        problem = QStringLiteral("give a status, a delay_ms, a stall, or a status with a delay_ms");
         return std::nullopt;
     }
     return fault;
 }
 
+void FaultInjector::hold(QHttpServerResponder&& responder)
+{
+    stalledCount(); // forgets the ones whose client has gone
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    m_stalled.push_back(Stalled{held, QPointer<QTcpSocket>(held->socket())});
+}
+
+int FaultInjector::stalledCount()
+{
+    std::erase_if(m_stalled, [](const Stalled& stalled) {
+        return !stalled.socket || stalled.socket->state() != QAbstractSocket::ConnectedState;
+    });
+    return static_cast<int>(m_stalled.size());
+}
+
 void FaultInjector::addRoutes(DevRouter& router)
 {
+    router.add("GET", QStringLiteral("/dev/faults/stalled"), [this](const DevRequest&) {
+        return DevReply::json(QJsonObject{{"count", stalledCount()}});
+    });
     router.add("POST", QStringLiteral("/dev/faults"), [this](const DevRequest& request) {
         const QJsonDocument document = QJsonDocument::fromJson(request.http.body());
         QString problem = QStringLiteral("the body must be a JSON object");

@@ -6,11 +6,16 @@
 //                                "headers": {"Retry-After": "3"},
 //                                "error": {"code": "rate_limited", "message": "too many requests"},
 //                                "body": "raw text instead of an error body", "delay_ms": 1500}
+//   POST   /api/v1/dev/faults  {"path": "/me", "stall": true}   accepts and never answers
+//   GET    /api/v1/dev/faults/stalled  {"count": n}: requests held unanswered, still connected
 //   DELETE /api/v1/dev/faults  clears every fault.
 
 #include "devservice/DevRouter.h"
 
+#include <QHttpServerResponder>
 #include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <memory>
 #include <optional>
@@ -27,6 +32,7 @@ public:
         // copies no optional answer (GCC 12 reports such copies as maybe-uninitialized at -O3).
         std::shared_ptr<const DevReply> reply;
         int delayMs = 0;
+        bool stall = false; // accept the request and never answer it
     };
 
     // The fault for this request, consuming one of its uses; none for development paths.
@@ -34,10 +40,20 @@ public:
 
     void addRoutes(DevRouter& router);
 
+    // Keeps a stalled request's responder, unanswered, for as long as its client stays.
+    void hold(QHttpServerResponder&& responder);
+
 private:
+    struct Stalled {
+        std::shared_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket;
+    };
+    int stalledCount();
+
     static std::optional<Fault> parse(const QJsonObject& body, QString& problem);
 
     std::vector<Fault> m_faults;
+    std::vector<Stalled> m_stalled;
 };
 
 } // namespace talvo::devservice

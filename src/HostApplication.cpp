@@ -12,15 +12,13 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <cstdio>
-
 namespace talvo::host {
 
 namespace {
 
-int fail(const QString& message)
+int fail(const AppConfig& config, const QString& message)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    reportStartupFailure(config.productName, message);
     return 1;
 }
 
@@ -47,7 +45,7 @@ int runHost(int argc, char** argv)
 
         AppContextResult built = buildAppContextOnStartupThread();
         if (!built.context)
-            return fail(built.error);
+            return fail(config, built.error);
         const AppContext& context = *built.context;
 
         registerEmbeddedFonts();
@@ -63,7 +61,7 @@ int runHost(int argc, char** argv)
         window.show();
         return QApplication::exec();
     } catch (const std::exception& error) {
-        return fail(couldNotStart(QString::fromLocal8Bit(error.what())));
+        return fail(config, couldNotStart(QString::fromLocal8Bit(error.what())));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "src/HostDeepLinks.h"
+#include "src/KeychainSecretStore.h"
 #include "src/MainWindow.h"
 #include "src/PendingSaves.h"
 #include "ui/account/AccountPage.h"
@@ -10,6 +11,7 @@
 #include "ui/core/LocalStore.h"
 #include "ui/core/NetworkStatus.h"
 #include "ui/core/QtTimers.h"
+#include "ui/core/SecretStore.h"
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/DeepLinkListener.h"
 #include "ui/frame/FrameServices.h"
@@ -24,6 +26,8 @@ InterfaceHost::InterfaceHost(MainWindow& window, QObject* parent)
     , m_window(window)
     , m_timers(std::make_unique<core::QtTimers>())
     , m_store(std::make_unique<core::SettingsLocalStore>())
+    , m_secrets(std::make_unique<KeychainSecretStore>(
+          QStringLiteral("TALVO"), std::make_unique<core::PrivateFileSecretStore>(core::defaultPrivateSecretsPath())))
     , m_network(std::make_unique<core::QtNetworkStatus>())
 {
 }
@@ -42,7 +46,8 @@ void InterfaceHost::start(const QString& location)
     const QStringList allowedHosts = net::parseAllowedHosts(QString::fromLatin1(build::kAllowedOrigins));
     const QString baseUrl =
         net::chooseBaseUrl(net::BuildKind::Desktop, allowedHosts, net::storedAllowedHost(*m_store, allowedHosts));
-    m_transport = std::make_unique<net::QtHttpTransport>(baseUrl);
+    // The previous interface's transport goes here: its keep-alive requests may still finish.
+    m_transport = std::make_unique<net::QtHttpTransport>(baseUrl, *m_timers);
 
     frame::AppFrameConfig config{*m_timers,
                                  *m_store,
@@ -51,14 +56,15 @@ void InterfaceHost::start(const QString& location)
                                  net::BuildKind::Desktop,
                                  allowedHosts,
                                  baseUrl,
-                                 qEnvironmentVariable("TALVO_DEV_EMAIL")};
+                                 qEnvironmentVariable("TALVO_DEV_EMAIL"),
+                                 m_secrets.get()};
     m_frame = new frame::AppFrame(std::move(config));
     connect(m_frame, &frame::AppFrame::reloadRequested, this, [this] { start(); });
     // The signed-in user's settings live as long as this interface; unsaved ones are sent on hide and quit.
     frame::FrameServices& services = m_frame->services();
     auto* stores =
         new indicators::UserStores(services.client, services.timers, services.store, services.session, m_frame);
-    new PendingSaves(*stores, m_window, m_frame);
+    new PendingSaves(*stores, *m_transport, m_window, m_frame);
     m_frame->addPage(QStringLiteral("chart"), [stores](frame::FrameServices& services, const frame::RouteMatch&,
                                                        const frame::Location& location) {
         return new chart::ChartPage(services, *stores, location);

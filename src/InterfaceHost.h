@@ -1,7 +1,7 @@
 #pragma once
 // Builds the interface inside the main window with the program's services (system clock,
-// settings store, network status, HTTP transport to the chosen service) and builds it anew
-// when the user switches servers.
+// settings store, credential store, network status, HTTP transport to the chosen service) and
+// builds it anew when the user switches servers.
 
 #include <QObject>
 #include <QString>
@@ -23,6 +23,7 @@ class AppFrame;
 namespace talvo::host {
 
 class HostDeepLinks;
+class KeychainSecretStore;
 class MainWindow;
 
 class InterfaceHost final : public QObject {
@@ -46,6 +47,7 @@ private:
     MainWindow& m_window;
     std::unique_ptr<core::QtTimers> m_timers;
     std::unique_ptr<core::LocalStore> m_store;
+    std::unique_ptr<KeychainSecretStore> m_secrets;
     std::unique_ptr<core::NetworkStatus> m_network;
     std::unique_ptr<net::QtHttpTransport> m_transport;
     frame::AppFrame* m_frame = nullptr; // owned by the window

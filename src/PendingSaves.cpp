@@ -1,6 +1,7 @@
 #include "src/PendingSaves.h"
 
 #include "ui/indicators/UserStores.h"
+#include "ui/net/QtHttpTransport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,9 +12,13 @@
 
 namespace talvo::host {
 
-PendingSaves::PendingSaves(indicators::UserStores& stores, QWidget& window, QObject* parent)
+static_assert(PendingSaves::kQuitWaitMs == net::kKeepAliveBoundMs, "one bound for what may finish while quitting");
+
+PendingSaves::PendingSaves(indicators::UserStores& stores, const net::QtHttpTransport& transport, QWidget& window,
+                           QObject* parent)
     : QObject(parent)
     , m_stores(stores)
+    , m_transport(transport)
     , m_window(window)
 {
     m_window.installEventFilter(this);
@@ -23,18 +28,23 @@ PendingSaves::PendingSaves(indicators::UserStores& stores, QWidget& window, QObj
 void PendingSaves::flushBeforeQuit()
 {
     m_stores.sendPendingNow();
-    if (!m_stores.hasPendingWork())
+    if (!hasPendingWork())
         return;
     const QDeadlineTimer deadline(kQuitWaitMs);
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, &loop, [this, &loop, &deadline] {
-        if (!m_stores.hasPendingWork() || deadline.hasExpired())
+        if (!hasPendingWork() || deadline.hasExpired())
             loop.quit();
     });
     poll.start();
     loop.exec();
+}
+
+bool PendingSaves::hasPendingWork() const
+{
+    return m_stores.hasPendingWork() || m_transport.keepAliveInFlight() > 0;
 }
 
 bool PendingSaves::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,8 @@
 #include "src/StartupFailure.h"
 
+#include <QGuiApplication>
+#include <QMessageBox>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,6 +33,27 @@ QString contextCreationFailure(const QString& reason)
 QString couldNotStart(const QString& error)
 {
     return QStringLiteral("%1: %2").arg(QString::fromLatin1(kCouldNotStart), error);
+}
+
+bool canShowWindows(const QString& platformName)
+{
+    static const QStringList headless{QStringLiteral("offscreen"), QStringLiteral("minimal")};
+    return !platformName.isEmpty() && !headless.contains(platformName);
+}
+
+std::unique_ptr<QMessageBox> startupFailureBox(const QString& title, const QString& message)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, title, message, QMessageBox::Ok);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse); // so it can be copied into a report
+    return box;
+}
+
+void reportStartupFailure(const QString& title, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    std::fflush(stderr);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && canShowWindows(QGuiApplication::platformName()))
+        startupFailureBox(title, message)->exec();
 }
 
 void installPlatformFailureGuard()

@@ -164,6 +164,72 @@ private slots:
         QCOMPARE(f.sentTo(QStringLiteral("/auth/link/verify")), 1);
     }
 
+    void transientFailureIsNotKeptForTheToken_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("rate limited") << 429 << QByteArray("3") << "Too many requests. Try again in 3s.";
+        QTest::newRow("service unavailable") << 503 << QByteArray() << "Busy.";
+    }
+    // A pause or a failing service shows its own text, and the same link is sent again: from
+    // "Try again", or when the link is opened once more.
+    void transientFailureIsNotKeptForTheToken()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(QString, text);
+        AuthFixture f;
+        const net::HeaderList headers =
+            retryAfter.isEmpty() ? net::HeaderList{} : net::HeaderList{{"Retry-After", retryAfter}};
+        f.answers.insert("/auth/link/verify",
+                         {status, {}, headers, json({{"error", QJsonObject{{"code", "x"}, {"message", "busy"}}}})});
+        const QString link = QStringLiteral("/auth/link#token=") +
+                             QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') +
+                             QStringLiteral("-TOKEN1");
+        f.start(link);
+        QCOMPARE(f.linkPage()->flow()->state(), auth::LinkState::Error);
+        auto* view = f.find<auth::LinkErrorView>(QStringLiteral("linkError"));
+        QVERIFY(view);
+        QCOMPARE(view->headingText(), QStringLiteral("Something went wrong"));
+        QCOMPARE(view->bodyText(), text);
+        auto* retry = f.find<QPushButton>(QStringLiteral("retryLink"));
+        QVERIFY(retry);
+
+        retry->click();
+        QCOMPARE(f.sentTo(QStringLiteral("/auth/link/verify")), 2);
+        QCOMPARE(f.linkPage()->flow()->state(), auth::LinkState::Error);
+
+        f.answers.insert("/auth/link/verify", {200, {}, {}, json({{"next", "totp"}, {"pending_token", "p"}})});
+        f.frame->services().router.navigate(QStringLiteral("/login"));
+        f.frame->services().router.navigate(link);
+        QCOMPARE(f.linkPage()->flow()->state(), auth::LinkState::Verify);
+        QCOMPARE(f.sentTo(QStringLiteral("/auth/link/verify")), 3);
+    }
+
+    // The service's verdict stays: the same link opened again is not sent again, and there is
+    // nothing to try again.
+    void usedLinkIsKeptForTheToken()
+    {
+        AuthFixture f;
+        f.answers.insert("/auth/link/verify",
+                         {400,
+                          {},
+                          {},
+                          json({{"error", QJsonObject{{"code", "invalid_link"},
+                                                      {"message", "the link was already used"},
+                                                      {"details", QJsonObject{{"reason", "used"}}}}}})});
+        const QString link = QStringLiteral("/auth/link#token=usedTOKENusedTOKEN");
+        f.start(link);
+        QCOMPARE(f.find<auth::LinkErrorView>(QStringLiteral("linkError"))->headingText(),
+                 QStringLiteral("This link was already used"));
+        QVERIFY(!f.find<QPushButton>(QStringLiteral("retryLink")));
+        f.frame->services().router.navigate(QStringLiteral("/login"));
+        f.frame->services().router.navigate(link);
+        QCOMPARE(f.linkPage()->flow()->state(), auth::LinkState::Error);
+        QCOMPARE(f.sentTo(QStringLiteral("/auth/link/verify")), 1);
+    }
+
     void aNewLinkOnTheLinkScreenStartsOver()
     {
         AuthFixture f;
@@ -503,6 +569,19 @@ private slots:
                                                                   {"details", QJsonObject{{"reason", "expired"}}}}}})});
                     f.start(QStringLiteral("/auth/link#token=expd") + theme + locale + QStringLiteral("TOKENxxxxxx"));
                     shoot(f, QStringLiteral("expired"));
+                }
+                {
+                    AuthFixture f;
+                    f.store.setText(QStringLiteral("talvo.theme"), theme);
+                    f.store.setText(i18n::kStoredLocaleKey, locale);
+                    f.answers.insert("/auth/link/verify",
+                                     {429,
+                                      {},
+                                      {{"Retry-After", "12"}},
+                                      json({{"error", QJsonObject{{"code", "rate_limited"},
+                                                                  {"message", "too many requests"}}}})});
+                    f.start(QStringLiteral("/auth/link#token=wait") + theme + locale + QStringLiteral("TOKENxxxxxx"));
+                    shoot(f, QStringLiteral("paused"));
                 }
             }
         }

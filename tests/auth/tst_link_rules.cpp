@@ -1,9 +1,11 @@
 // Sign-in links and page addresses, the manual key, the recovery codes file and the error texts.
 
 #include "ui/auth/AuthRules.h"
+#include "ui/auth/LinkVerifications.h"
 #include "ui/frame/SignInLinks.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/net/ErrorText.h"
+#include "ui/net/HttpStatus.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -164,32 +166,83 @@ private slots:
 
     void linkErrors_data()
     {
-        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("status"); // 0: no answer at all
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("text");
         QTest::newRow("expired") << 400 << "expired"
-                                 << "auth.linkExpired";
+                                 << "auth.linkExpired"
+                                 << "Links work for 15 minutes. Request a new one.";
         QTest::newRow("used") << 410 << "used"
-                              << "auth.linkUsed";
+                              << "auth.linkUsed"
+                              << "Each link works once. Request a new one.";
+        QTest::newRow("unknown") << 400 << "unknown"
+                                 << "auth.linkInvalid"
+                                 << "Request a new link.";
         QTest::newRow("other 4xx") << 404 << ""
-                                   << "auth.linkInvalid";
+                                   << "auth.linkInvalid"
+                                   << "Request a new link.";
+        QTest::newRow("rate limited") << 429 << ""
+                                      << "error.generic"
+                                      << "Too many requests. Try again in 3s.";
         QTest::newRow("server") << 500 << ""
-                                << "error.generic";
+                                << "error.generic"
+                                << "X.";
+        QTest::newRow("no answer") << 0 << ""
+                                   << "error.generic"
+                                   << "Connection refused.";
     }
     void linkErrors()
     {
         QFETCH(int, status);
         QFETCH(QString, reason);
         QFETCH(QString, heading);
+        QFETCH(QString, text);
         net::ApiError api;
         api.status = status;
         api.message = QStringLiteral("x");
+        if (status == net::http::kTooManyRequests)
+            api.retryAfterS = 3;
         if (!reason.isEmpty())
             api.details = QJsonObject{{"reason", reason}};
-        QCOMPARE(auth::linkErrorTexts(net::RequestError::fromApi(api)).headingKey, heading);
-        QCOMPARE(auth::linkErrorTexts(net::RequestError::network(QStringLiteral("down"))).headingKey,
-                 QStringLiteral("error.generic"));
+        const net::RequestError error = status == 0 ? net::RequestError::network(QStringLiteral("connection refused"))
+                                                    : net::RequestError::fromApi(api);
+        const auth::LinkErrorTexts texts = auth::linkErrorTexts(error);
+        QCOMPARE(texts.headingKey, heading);
+        QCOMPARE(texts.text, text);
         QCOMPARE(auth::linkErrorTexts(auth::missingTokenError()).headingKey, QStringLiteral("auth.linkInvalid"));
+    }
+
+    void linkDecisions_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no answer at all, 1: a success with an unreadable body
+        QTest::addColumn<bool>("decided");
+        QTest::newRow("valid") << 200 << true;
+        QTest::newRow("expired, used or unknown") << 400 << true;
+        QTest::newRow("gone") << 410 << true;
+        QTest::newRow("request timeout") << 408 << false;
+        QTest::newRow("rate limited") << 429 << false;
+        QTest::newRow("server") << 500 << false;
+        QTest::newRow("gateway") << 503 << false;
+        QTest::newRow("no answer") << 0 << false;
+        QTest::newRow("unreadable answer") << 1 << false;
+    }
+    // Only the service's verdict on a link is kept for its token.
+    void linkDecisions()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, decided);
+        net::RequestResult result;
+        if (status == 0) {
+            result.error = net::RequestError::network(QStringLiteral("down"));
+        } else if (status == 1) {
+            result.error = net::RequestError::badBody(QStringLiteral("garbage"));
+        } else if (!net::http::isSuccess(status)) {
+            net::ApiError api;
+            api.status = status;
+            result.error = net::RequestError::fromApi(api);
+        }
+        QCOMPARE(auth::isLinkDecision(result), decided);
     }
 };
 

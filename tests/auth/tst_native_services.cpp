@@ -1,5 +1,6 @@
 // The save services with a stand-in dialog and download, and the deep-link listener.
 
+#include "tests/support/FileSizeLimit.h"
 #include "ui/frame/DeepLinkListener.h"
 #include "ui/frame/FileSaver.h"
 #include "ui/frame/Router.h"
@@ -66,7 +67,7 @@ private slots:
                     .saved());
         QCOMPARE(proposed, QStringLiteral("talvo-recovery-codes.txt"));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("chosen.txt"))), QStringLiteral("ő\n").toUtf8());
-        // A second save truncates what was there.
+        // A second save replaces what was there.
         QVERIFY(
             saver.saveBinaryFile(QStringLiteral("x.zip"), QByteArray("PK"), QStringLiteral("application/zip")).saved());
         QCOMPARE(readAll(dir.filePath(QStringLiteral("chosen.txt"))), QByteArray("PK"));
@@ -90,6 +91,31 @@ private slots:
         const SaveResult result = saver.saveTextFile(QStringLiteral("a.txt"), QStringLiteral("x"));
         QCOMPARE(result.status, SaveStatus::Failed);
         QVERIFY(!result.error.isEmpty());
+    }
+
+    // The disk fills up while the recovery codes are saved over an older copy: the older copy is
+    // still there, and the failure reaches the caller.
+    void failedSaveKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("talvo-recovery-codes.txt"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older codes\n");
+        old.close();
+        FileSaver saver(net::BuildKind::Desktop);
+        saver.setSaveDialog([&](const QString&) { return std::optional<QString>(path); });
+        SaveResult result;
+        {
+            testing::FileSizeLimit limit(4);
+            if (!limit.active())
+                QSKIP("no file size limit on this system");
+            result = saver.saveTextFile(QStringLiteral("talvo-recovery-codes.txt"), QString(8192, u'c'),
+                                        QStringLiteral("text/plain"));
+        }
+        QCOMPARE(result.status, SaveStatus::Failed);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(readAll(path), QByteArray("older codes\n"));
     }
 
     void webBuildDownloadsWithoutDialog()

@@ -5,6 +5,7 @@
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -106,6 +107,17 @@ private slots:
         QCOMPARE(reopened.text(QStringLiteral("talvo.chart.settings.a")).value(), QStringLiteral("2"));
         reopened.remove(QStringLiteral("talvo.chart.settings.a/b"));
         QVERIFY(!reopened.text(QStringLiteral("talvo.chart.settings.a/b")));
+    }
+
+    void settingsFileIsTheUsersAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("talvo.ini"));
+        SettingsLocalStore store(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        QVERIFY(store.setText(QStringLiteral("talvo.theme"), QStringLiteral("light")));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
+        QVERIFY(QFile::permissions(path) & QFile::ReadOwner);
     }
 };
 

@@ -15,6 +15,8 @@
 #include "ui/frame/TopBar.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/net/ServiceClient.h"
+#include "ui/net/Session.h"
+#include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/ThemeManager.h"
 
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,6 +67,8 @@ struct FrameFixture {
                 return net::HttpAnswer{200, {}, {}, R"({"api":{},"markets":[]})"};
             if (path.endsWith(QStringLiteral("/me")) && meAnswer == QStringLiteral("401"))
                 return net::HttpAnswer{401, {}, {}, {}};
+            if (path.endsWith(QStringLiteral("/me")) && meAnswer == QStringLiteral("unreadable"))
+                return net::HttpAnswer{200, {}, {}, "<html>proxy login</html>"};
             if (path.endsWith(QStringLiteral("/me")))
                 return net::HttpAnswer{200, {}, {}, userJson(meAnswer)};
             return net::HttpAnswer{404, {}, {}, {}};
@@ -104,6 +109,39 @@ private slots:
         QVERIFY(!f.frame->shell());
     }
 
+    // A 200 for /me that cannot be read does not sign the user out: the guard keeps its place
+    // with the failure and "Try again", and asks again by itself a little later.
+    void unreadableUserAnswerKeepsTheGuard()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("unreadable");
+        f.start(QStringLiteral("/account/security"));
+        QCOMPARE(f.path(), QStringLiteral("/account/security"));
+        QVERIFY(!f.frame->shell());
+        auto* box = f.frame->findChild<widgets::ErrorBox*>(QStringLiteral("sessionError"));
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        auto* retry = box->findChild<QPushButton*>();
+        QVERIFY(retry);
+
+        retry->click(); // still unreadable
+        QCOMPARE(f.path(), QStringLiteral("/account/security"));
+        QVERIFY(!f.frame->shell());
+
+        const auto loadsOfMe = [&f] {
+            int loads = 0;
+            for (int i = 0; i < f.transport.sentCount(); ++i)
+                loads += f.transport.pathOf(i) == QStringLiteral("/me") ? 1 : 0;
+            return loads;
+        };
+        QCOMPARE(loadsOfMe(), 2);
+        f.meAnswer = QStringLiteral("user");
+        f.timers.advance(net::Session::kUnreadableRetryMs);
+        QCOMPARE(loadsOfMe(), 3);
+        QCOMPARE(f.path(), QStringLiteral("/account/security"));
+        QVERIFY(f.frame->shell());
+    }
+
     void userGetsTheShellWithThreeEntries()
     {
         FrameFixture f;
@@ -124,6 +162,36 @@ private slots:
         f.start(QStringLiteral("/admin"));
         QCOMPARE(f.path(), QStringLiteral("/admin/sources"));
         QCOMPARE(f.frame->shell()->rail()->entryTargets().last(), QStringLiteral("/admin"));
+    }
+
+    // A click on an entry navigates, and the rail rebuilds its entries while that click is still
+    // being handled: the clicked entry must outlive its own click.
+    void clickOnARailEntryNavigates()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/chart"));
+        NavRail* rail = f.frame->shell()->rail();
+        const auto entry = [rail](const QString& label) -> QToolButton* {
+            for (QToolButton* button : rail->findChildren<QToolButton*>(QStringLiteral("navEntry"))) {
+                if (button->isVisible() && button->text() == label)
+                    return button;
+            }
+            return nullptr;
+        };
+        QPointer<QToolButton> account = entry(QStringLiteral("Account"));
+        QVERIFY(account);
+        QTest::mouseClick(account, Qt::LeftButton);
+        QCOMPARE(f.path(), QStringLiteral("/account"));
+        QVERIFY(account); // still there until the event loop turns
+        QVERIFY(!account->isVisible());
+        QTRY_VERIFY(!account);
+        QToolButton* active = entry(QStringLiteral("Account"));
+        QVERIFY(active);
+        QVERIFY(active->property("active").toBool());
+        QVERIFY(!entry(QStringLiteral("Chart"))->property("active").toBool());
+        QTest::mouseClick(entry(QStringLiteral("Chart")), Qt::LeftButton);
+        QCOMPARE(f.path(), QStringLiteral("/chart"));
     }
 
     void railStateIsRemembered()

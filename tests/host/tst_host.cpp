@@ -5,10 +5,26 @@
 #include "src/DeepLinkArguments.h"
 #include "src/HostDeepLinks.h"
 #include "src/MainWindow.h"
+#include "src/PendingSaves.h"
 #include "src/SingleInstance.h"
+#include "src/StartupFailure.h"
 #include "src/UrlSchemeRegistration.h"
+#include "tests/support/DevServiceProcess.h"
+#include "ui/core/AppEvents.h"
+#include "ui/core/MemoryLocalStore.h"
+#include "ui/core/QtTimers.h"
+#include "ui/indicators/ChartSettingsStore.h"
+#include "ui/indicators/UserStores.h"
+#include "ui/net/QtHttpTransport.h"
+#include "ui/net/RateLimitGate.h"
+#include "ui/net/ServiceClient.h"
+#include "ui/net/Session.h"
+#include "ui/net/TokenRenewal.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +33,7 @@
 
 #include <optional>
 
+using namespace talvo;
 using namespace talvo::host;
 
 namespace {
@@ -192,6 +209,81 @@ private slots:
 
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
+    }
+
+    void startupFailureShowsWhereThereIsADisplay_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("windows") << "windows" << true;
+        QTest::newRow("macOS") << "cocoa" << true;
+        QTest::newRow("X11") << "xcb" << true;
+        QTest::newRow("Wayland") << "wayland" << true;
+        QTest::newRow("offscreen") << "offscreen" << false;
+        QTest::newRow("minimal") << "minimal" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void startupFailureShowsWhereThereIsADisplay()
+    {
+        QFETCH(QString, platform);
+        QFETCH(bool, shown);
+        QCOMPARE(canShowWindows(platform), shown);
+    }
+
+    // The box a user without a console sees: the error icon, the product as title, the message.
+    void startupFailureBoxSaysWhy()
+    {
+        const QString message = couldNotStart(QStringLiteral("the settings cannot be read"));
+        const std::unique_ptr<QMessageBox> box = startupFailureBox(QStringLiteral("TALVO"), message);
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->windowTitle(), QStringLiteral("TALVO"));
+        QCOMPARE(box->text(), QStringLiteral("the TALVO client could not start: the settings cannot be read"));
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    // The window closes with a chart setting not yet saved: hiding sends it (keep-alive), and the
+    // quit wait turns the event loop until the service has answered it.
+    void unsavedSettingIsSavedWhileQuitting()
+    {
+        testing::DevServiceProcess service;
+        QVERIFY(service.start());
+        core::QtTimers timers;
+        core::MemoryLocalStore store;
+        core::AppEvents events;
+        net::RateLimitGate gate(timers);
+        net::QtHttpTransport transport(service.baseUrl(), timers);
+        net::ServiceClient client(
+            net::ServiceClientDeps{transport, timers, store, events, gate, net::BuildKind::Desktop, service.baseUrl()});
+        net::TokenRenewal renewal(client, timers);
+        client.setTokenRenewal(&renewal);
+        client.credentials().setSessionToken(service.sessionToken(QStringLiteral("trader@talvo.dev")));
+        net::Session session(client, renewal);
+        session.start();
+        QTRY_VERIFY(session.me().has_value());
+        indicators::UserStores stores(client, timers, store, session);
+        QVERIFY(stores.chartSettings());
+        QWidget window;
+        window.show();
+        PendingSaves saves(stores, transport, window);
+
+        stores.chartSettings()->update(market::TimeFrame::H12, {}, [](indicators::ChartSettings settings) {
+            settings.fan = 2;
+            return settings;
+        });
+        window.hide();
+        QCOMPARE(transport.keepAliveInFlight(), 1);
+        saves.flushBeforeQuit();
+        QCOMPARE(transport.keepAliveInFlight(), 0);
+        QVERIFY(!stores.hasPendingWork());
+
+        std::optional<net::RequestResult> rows;
+        client.get(QStringLiteral("/me/chart-settings"), {}, {}, [&rows](const net::RequestResult& r) { rows = r; });
+        QTRY_VERIFY(rows.has_value());
+        bool saved = false;
+        for (const QJsonValue& row : rows->value.toObject().value("items").toArray())
+            saved |= row.toObject().value("tf") == QStringLiteral("12h") &&
+                     row.toObject().value("settings").toObject().value("fan").toInt() == 2;
+        QVERIFY(saved);
     }
 
     void windowGeometryRules()

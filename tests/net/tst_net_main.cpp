@@ -9,6 +9,7 @@ int runErrorTextTests(int argc, char** argv);
 int runSessionTests(int argc, char** argv);
 int runPauseWaitTests(int argc, char** argv);
 int runRequestLogTests(int argc, char** argv);
+int runCredentialsTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     failures += runSessionTests(argc, argv);
     failures += runPauseWaitTests(argc, argv);
     failures += runRequestLogTests(argc, argv);
+    failures += runCredentialsTests(argc, argv);
     return failures;
 }

@@ -104,6 +104,47 @@ private slots:
         QCOMPARE(f.session.me().has_value(), kept);
     }
 
+    void unreadableAnswerKeepsTheSession_data()
+    {
+        QTest::addColumn<bool>("signedInBefore");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("at start, not JSON") << false << QByteArray("<html>captive portal</html>");
+        QTest::newRow("at start, not a user") << false << QByteArray(R"({"id":"seven"})");
+        QTest::newRow("signed in, not JSON") << true << QByteArray("<html>captive portal</html>");
+        QTest::newRow("signed in, empty") << true << QByteArray();
+    }
+    // A 200 for /me whose body cannot be read: the user is neither signed out nor forgotten, the
+    // failure is kept, and /me is asked again after a while.
+    void unreadableAnswerKeepsTheSession()
+    {
+        QFETCH(bool, signedInBefore);
+        QFETCH(QByteArray, body);
+        SessionFixture f;
+        f.session.start();
+        if (signedInBefore) {
+            f.transport.answerJson(me());
+            f.session.reload();
+        }
+        f.transport.answer(200, body);
+        QCOMPARE(f.session.me().has_value(), signedInBefore);
+        QCOMPARE(f.session.loading(), !signedInBefore);
+        QVERIFY(f.session.loadError().has_value());
+        QCOMPARE(f.client.credentials().sessionToken(), QStringLiteral("token"));
+
+        const int sent = f.transport.sentCount();
+        f.timers.advance(Session::kUnreadableRetryMs - 1);
+        QCOMPARE(f.transport.sentCount(), sent);
+        f.timers.advance(1);
+        QCOMPARE(f.transport.sentCount(), sent + 1);
+        QCOMPARE(f.transport.pathOf(sent), QStringLiteral("/me"));
+        f.transport.answerJson(me());
+        QVERIFY(f.session.me().has_value());
+        QVERIFY(!f.session.loading());
+        QVERIFY(!f.session.loadError());
+        f.timers.advance(Session::kUnreadableRetryMs);
+        QCOMPARE(f.transport.sentCount(), sent + 1); // no more retries once answered
+    }
+
     void pauseIsWaitedOut()
     {
         SessionFixture f;

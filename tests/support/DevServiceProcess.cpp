@@ -107,4 +107,10 @@ bool DevServiceProcess::clearFaults() const
     return call("DELETE", QStringLiteral("/dev/faults"), {}).has_value();
 }
 
+int DevServiceProcess::stalledRequests() const
+{
+    const std::optional<QByteArray> answer = call("GET", QStringLiteral("/dev/faults/stalled"), {});
+    return answer ? QJsonDocument::fromJson(*answer).object().value("count").toInt(-1) : -1;
+}
+
 } // namespace talvo::testing

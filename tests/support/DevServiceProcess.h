@@ -29,6 +29,9 @@ public:
     // The next answers for a path prefix get the given fault (see the service's /dev/faults).
     bool injectFault(const QJsonObject& fault) const;
     bool clearFaults() const;
+    // Requests the service holds unanswered by a stall fault whose client is still connected
+    // (-1 when the service cannot tell).
+    int stalledRequests() const;
 
 private:
     // A development request answered within the start bound; none when it failed.

@@ -110,7 +110,8 @@ LinkErrorTexts linkErrorTexts(const net::RequestError& error)
             return {QStringLiteral("auth.linkExpired"), i18n::text(QStringLiteral("auth.linkExpiredText"))};
         if (reason == u"used")
             return {QStringLiteral("auth.linkUsed"), i18n::text(QStringLiteral("auth.linkUsedText"))};
-        if (!net::http::isServerError(error.api.status))
+        // A pause says nothing about the link: it reads like any other failure, with its wait.
+        if (!net::http::isServerError(error.api.status) && !net::isRateLimited(error))
             return {QStringLiteral("auth.linkInvalid"), i18n::text(QStringLiteral("auth.linkInvalidText"))};
     }
     return {QStringLiteral("error.generic"), net::errorText(error)};

@@ -15,7 +15,7 @@
 namespace talvo::auth {
 
 LinkErrorView::LinkErrorView(const net::RequestError& error, std::function<void()> sendNewLink,
-                             widgets::ThemeManager& theme, QWidget* parent)
+                             widgets::ThemeManager& theme, QWidget* parent, std::function<void()> retry)
     : QWidget(parent)
     , m_heading(nullptr)
     , m_text(makeParagraph(this))
@@ -44,6 +44,13 @@ LinkErrorView::LinkErrorView(const net::RequestError& error, std::function<void(
                                               widgets::ButtonVariant::Primary, this);
     button->setObjectName(QStringLiteral("sendNewLink"));
     connect(button, &QPushButton::clicked, this, [sendNewLink = std::move(sendNewLink)] { sendNewLink(); });
+    if (retry) {
+        QPushButton* again = widgets::makeButton(widgets::catalogText(QStringLiteral("common.tryAgain")),
+                                                 widgets::ButtonVariant::Default, this);
+        again->setObjectName(QStringLiteral("retryLink"));
+        connect(again, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
+        layout->addWidget(again);
+    }
     layout->addWidget(button);
 }
 

@@ -53,9 +53,30 @@ void LinkFlow::enter(LinkState state)
     emit changed();
 }
 
-void LinkFlow::fail(const net::RequestError& error)
+bool LinkFlow::canRetry() const
+{
+    return m_state == LinkState::Error && m_retryState && m_error &&
+           !isLinkDecision(net::RequestResult{QJsonValue::Undefined, m_error});
+}
+
+void LinkFlow::retry()
+{
+    if (!canRetry())
+        return;
+    const LinkState step = *m_retryState;
+    m_retryState.reset();
+    m_error.reset();
+    enter(step);
+    if (step == LinkState::Verifying)
+        verify();
+    else
+        enroll();
+}
+
+void LinkFlow::fail(const net::RequestError& error, std::optional<LinkState> retryable)
 {
     m_error = error;
+    m_retryState = retryable;
     m_busy = false;
     enter(LinkState::Error);
 }
@@ -71,7 +92,7 @@ void LinkFlow::verify()
         if (!alive.lock() || m_state != LinkState::Verifying)
             return;
         if (!result.ok()) {
-            fail(*result.error);
+            fail(*result.error, LinkState::Verifying);
             return;
         }
         const bool mustEnroll = result.value.toObject().value("next").toString() == u"totp_enroll";
@@ -85,13 +106,14 @@ void LinkFlow::enroll()
 {
     m_enrollment.reset();
     m_busy = true;
+    const LinkState step = m_state;
     std::weak_ptr<bool> alive = m_alive;
     m_deps.client.post(
-        QStringLiteral("/auth/totp/enroll"), std::nullopt, [this, alive](const net::RequestResult& result) {
+        QStringLiteral("/auth/totp/enroll"), std::nullopt, [this, alive, step](const net::RequestResult& result) {
             if (!alive.lock())
                 return;
             if (!result.ok()) {
-                fail(*result.error);
+                fail(*result.error, step);
                 return;
             }
             const QJsonObject answer = result.value.toObject();

@@ -54,6 +54,10 @@ public:
     // Enters the first state (and verifies when it is verifying).
     void start();
     void continueInBrowser();
+    // After a failure that says nothing about the link (no answer, a pause, a failure of the
+    // service), the step that failed may be tried again.
+    bool canRetry() const;
+    void retry();
     // verify: POST /auth/totp/verify; enroll states: POST /auth/totp/confirm. Six digits only.
     void submitCode(const QString& code);
     void useRecoveryCode();
@@ -74,12 +78,13 @@ private:
     void enter(LinkState state);
     void verify();
     void enroll();
-    void fail(const net::RequestError& error);
+    void fail(const net::RequestError& error, std::optional<LinkState> retryable = std::nullopt);
 
     Deps m_deps;
     QString m_token;
     LinkState m_state = LinkState::Verifying;
     std::optional<net::RequestError> m_error;
+    std::optional<LinkState> m_retryState; // the step to go back to when the failure allows
     std::optional<Enrollment> m_enrollment;
     QStringList m_recoveryCodes;
     QString m_inputError;

@@ -75,8 +75,8 @@ void LinkPage::render()
     case LinkState::Verifying: layout->addWidget(new widgets::Skeleton(3, content)); break;
     case LinkState::Error:
         layout->addWidget(new LinkErrorView(
-            *m_flow->error(), [this] { services().router.navigate(frame::routes::kLogin); }, services().theme,
-            content));
+            *m_flow->error(), [this] { services().router.navigate(frame::routes::kLogin); }, services().theme, content,
+            m_flow->canRetry() ? std::function<void()>([flow = m_flow.get()] { flow->retry(); }) : nullptr));
         break;
     case LinkState::Verify: showCodeEntry(); break;
     case LinkState::Recovery: showRecovery(); break;

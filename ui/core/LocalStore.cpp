@@ -1,5 +1,6 @@
 #include "ui/core/LocalStore.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,14 +71,22 @@ std::optional<QString> SettingsLocalStore::text(const QString& key) const
 bool SettingsLocalStore::setText(const QString& key, const QString& value)
 {
     m_settings->setValue(settingsKey(key), value);
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    return sync();
 }
 
 void SettingsLocalStore::remove(const QString& key)
 {
     m_settings->remove(settingsKey(key));
+    sync();
+}
+
+bool SettingsLocalStore::sync()
+{
     m_settings->sync();
+    // What the user keeps here is nobody else's to read.
+    if (m_settings->format() == QSettings::IniFormat)
+        QFile::setPermissions(m_settings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return m_settings->status() == QSettings::NoError;
 }
 
 } // namespace talvo::core

@@ -27,7 +27,7 @@ public:
     bool setJson(const QString& key, const QJsonValue& value);
 };
 
-// The program's store: QSettings in the user's settings location.
+// The program's store: QSettings in the user's settings location, a file only the user may read.
 class SettingsLocalStore final : public LocalStore {
 public:
     SettingsLocalStore();
@@ -39,6 +39,8 @@ public:
     void remove(const QString& key) override;
 
 private:
+    bool sync();
+
     std::unique_ptr<QSettings> m_settings;
 };
 

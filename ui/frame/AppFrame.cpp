@@ -19,6 +19,7 @@
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/net/TokenRenewal.h"
+#include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/RateLimitLine.h"
 #include "ui/widgets/Skeleton.h"
 #include "ui/widgets/ThemeManager.h"
@@ -50,8 +51,9 @@ AppFrame::AppFrame(AppFrameConfig config, QWidget* parent)
     m_toasts = std::make_unique<widgets::Toasts>(this, m_config.timers);
     m_events = std::make_unique<core::AppEvents>();
     m_gate = std::make_unique<net::RateLimitGate>(m_config.timers);
-    m_client = std::make_unique<net::ServiceClient>(net::ServiceClientDeps{
-        m_config.transport, m_config.timers, m_config.store, *m_events, *m_gate, m_config.build, m_config.baseUrl});
+    m_client = std::make_unique<net::ServiceClient>(
+        net::ServiceClientDeps{m_config.transport, m_config.timers, m_config.store, *m_events, *m_gate, m_config.build,
+                               m_config.baseUrl, m_config.secrets});
     m_renewal = std::make_unique<net::TokenRenewal>(*m_client, m_config.timers);
     m_client->setTokenRenewal(m_renewal.get());
     m_session = std::make_unique<net::Session>(*m_client, *m_renewal);
@@ -110,22 +112,29 @@ void AppFrame::start(const QString& initialLocation)
 {
     if (window())
         window()->installEventFilter(this);
+    // The session starts once the stored token is known (a platform credential store answers
+    // later); the credentials never call back once the frame, their owner's owner, is gone.
+    m_client->credentials().load([this] { startSession(); });
     // Nothing renders before the first location is in place: a session that answers at once
     // would otherwise render the default "/" and build a page only to drop it.
-    const bool development = m_config.allowedHosts.isEmpty() && m_config.build == net::BuildKind::Desktop;
-    if (development && !m_config.devSignInEmail.isEmpty()) {
-        m_client->post(QStringLiteral("/dev/session"), QJsonObject{{"email", m_config.devSignInEmail}},
-                       [this](const net::RequestResult& result) {
-                           const QString token = result.value.toObject().value("token").toString();
-                           if (!token.isEmpty())
-                               m_client->credentials().setSessionToken(token);
-                           m_session->start();
-                       });
-    } else {
-        m_session->start();
-    }
     m_started = true;
     m_router->navigate(initialLocation, true);
+}
+
+void AppFrame::startSession()
+{
+    const bool development = m_config.allowedHosts.isEmpty() && m_config.build == net::BuildKind::Desktop;
+    if (!development || m_config.devSignInEmail.isEmpty()) {
+        m_session->start();
+        return;
+    }
+    m_client->post(QStringLiteral("/dev/session"), QJsonObject{{"email", m_config.devSignInEmail}},
+                   [this](const net::RequestResult& result) {
+                       const QString token = result.value.toObject().value("token").toString();
+                       if (!token.isEmpty())
+                           m_client->credentials().setSessionToken(token);
+                       m_session->start();
+                   });
 }
 
 void AppFrame::render()
@@ -194,7 +203,16 @@ void AppFrame::showGuardCard()
     card->setFixedWidth(kGuardCardWidthPx);
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(16, 16, 16, 16);
-    inner->addWidget(new widgets::Skeleton(QList<int>{40, 85, 70}, card));
+    if (const std::optional<net::RequestError>& failure = m_session->loadError(); failure && !m_gate->blocked()) {
+        // The user's answer could not be read: say so, and offer to ask again at once.
+        auto* box = new widgets::ErrorBox(*m_countdown, m_config.network, card);
+        box->setObjectName(QStringLiteral("sessionError"));
+        box->setError(*failure);
+        box->setRetryAction([this] { m_session->reload(); });
+        inner->addWidget(box);
+    } else {
+        inner->addWidget(new widgets::Skeleton(QList<int>{40, 85, 70}, card));
+    }
     outer->addStretch();
     outer->addWidget(card, 0, Qt::AlignHCenter);
     if (m_gate->blocked())

@@ -13,6 +13,9 @@
 
 #include <memory>
 
+namespace talvo::core {
+class SecretStore;
+}
 namespace talvo::net {
 class HttpTransport;
 class LocaleFollower;
@@ -34,6 +37,8 @@ struct AppFrameConfig final {
     QString baseUrl;
     // Development builds only: sign in as this seeded user of the substitute service at start.
     QString devSignInEmail;
+    // The platform's credential store for the session token; none keeps it in `store`.
+    core::SecretStore* secrets = nullptr;
 };
 
 class AppFrame final : public QWidget {
@@ -60,6 +65,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Development builds may first sign in as a seeded user; then the session loads.
+    void startSession();
     void render();
     void showPage(const RouteMatch& match, const Location& location);
     void showGuardCard();

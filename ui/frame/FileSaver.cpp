@@ -1,8 +1,9 @@
 #include "ui/frame/FileSaver.h"
 
+#include "ui/core/AtomicFile.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -38,14 +39,8 @@ SaveResult downloadsFolder(const QString& fileName, const QByteArray& bytes, con
 
 SaveResult writeFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return SaveResult{SaveStatus::Failed, file.errorString()};
-    const bool written = file.write(bytes) == bytes.size();
-    const QString reason = file.errorString();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError)
-        return SaveResult{SaveStatus::Failed, written ? file.errorString() : reason};
+    if (const std::optional<QString> failure = core::writeFileAtomically(path, bytes))
+        return SaveResult{SaveStatus::Failed, *failure};
     return SaveResult{SaveStatus::Saved, {}};
 }
 

@@ -46,8 +46,8 @@ private:
     WebDownload m_download;
 };
 
-// Writes `bytes` to `path` (created or truncated); the handle is closed whether the write worked
-// or not.
+// Writes `bytes` to `path`, replacing what was there only once all of it is written: a failed
+// write leaves the old file as it was.
 SaveResult writeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace talvo::frame

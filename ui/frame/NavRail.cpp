@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace talvo::frame {
 
 namespace {
@@ -75,8 +77,12 @@ void NavRail::setExpanded(bool expanded)
 
 void NavRail::refresh()
 {
-    qDeleteAll(m_buttons);
-    m_buttons.clear();
+    // The entry whose click led here is still in its click handler: the old entries go later.
+    for (QToolButton* old : std::exchange(m_buttons, {})) {
+        old->hide();
+        m_entriesLayout->removeWidget(old);
+        old->deleteLater();
+    }
     const QString path = m_services.router.current().path;
     const QColor iconColour = widgets::activeTokens().text2;
     for (const Entry& entry : entries()) {

@@ -21,7 +21,8 @@ public:
 
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
-    // Rebuilds the entries (the admin entry follows the user's role) and marks the active one.
+    // Rebuilds the entries (the admin entry follows the user's role) and marks the active one; the
+    // replaced entries are deleted on a later turn of the event loop.
     void refresh();
     QStringList entryTargets() const;
 

@@ -132,7 +132,7 @@ ServiceClient::ServiceClient(ServiceClientDeps deps, QObject* parent)
     : QObject(parent)
     , m_deps(deps)
     , m_transport(deps.transport, deps.timers, deps.baseUrl)
-    , m_credentials(deps.store)
+    , m_credentials(deps.store, deps.secrets)
 {
 }
 

@@ -22,6 +22,7 @@
 namespace talvo::core {
 class AppEvents;
 class LocalStore;
+class SecretStore;
 class Timers;
 } // namespace talvo::core
 
@@ -54,6 +55,8 @@ struct ServiceClientDeps final {
     RateLimitGate& gate;
     BuildKind build = BuildKind::Desktop;
     QString baseUrl;
+    // Where the session token is kept; none keeps it in `store`.
+    core::SecretStore* secrets = nullptr;
 };
 
 class ServiceClient final : public QObject {

@@ -19,6 +19,7 @@ Session::Session(ServiceClient& client, TokenRenewal& renewal, QObject* parent)
 Session::~Session()
 {
     *m_alive = false;
+    stopRetrying();
     m_loads.abort();
 }
 
@@ -35,6 +36,7 @@ void Session::start()
 
 void Session::reload(UserCallback done)
 {
+    stopRetrying();
     load(std::move(done));
 }
 
@@ -44,22 +46,31 @@ void Session::load(UserCallback done)
     const auto answered = [this, alive, done](const RequestResult& result) {
         if (!alive.lock())
             return;
-        if (result.ok()) {
-            const std::optional<CurrentUser> user = currentUserFromJson(result.value);
-            if (user) {
-                m_renewal.learn(user->tokenExpiresInS, user->tokenAgeS);
-                m_me = user;
-                m_expired = false;
-                m_loading = false;
-                emit changed();
-                if (done)
-                    done(m_me);
-                return;
-            }
+        const std::optional<CurrentUser> user = result.ok() ? currentUserFromJson(result.value) : std::nullopt;
+        if (user) {
+            stopRetrying();
+            m_loadError.reset();
+            m_renewal.learn(user->tokenExpiresInS, user->tokenAgeS);
+            m_me = user;
+            m_expired = false;
+            m_loading = false;
+            emit changed();
+            if (done)
+                done(m_me);
+            return;
         }
-        const std::optional<RequestError> error =
-            result.ok() ? std::optional(RequestError::badBody(QStringLiteral("unreadable /me answer"))) : result.error;
-        if (!error->isApi() || error->api.status == http::kUnauthorized || error->api.status == http::kForbidden)
+        m_loadError = result.ok() ? RequestError::badBody(QStringLiteral("unreadable /me answer")) : *result.error;
+        if (m_loadError->kind == RequestError::Kind::BadBody) {
+            // The service let the request in: whoever was signed in still is. Nothing changes
+            // but the failure on screen, and the load is asked again.
+            retryLater();
+            emit changed();
+            if (done)
+                done(m_me);
+            return;
+        }
+        if (!m_loadError->isApi() || m_loadError->api.status == http::kUnauthorized ||
+            m_loadError->api.status == http::kForbidden)
             m_me.reset();
         m_loading = false;
         emit changed();
@@ -72,8 +83,27 @@ void Session::load(UserCallback done)
     m_client.request("GET", QStringLiteral("/me"), std::move(options), answered);
 }
 
+void Session::retryLater()
+{
+    stopRetrying();
+    std::weak_ptr<bool> alive = m_alive;
+    m_retry = m_client.timers().once(kUnreadableRetryMs, [this, alive] {
+        if (!alive.lock())
+            return;
+        m_retry = 0;
+        load({});
+    });
+}
+
+void Session::stopRetrying()
+{
+    m_client.timers().cancel(m_retry);
+    m_retry = 0;
+}
+
 void Session::forgetLocally()
 {
+    stopRetrying();
     m_client.credentials().forgetPendingToken();
     m_client.credentials().forgetSessionToken();
     m_renewal.stop();
@@ -110,6 +140,7 @@ void Session::signOutEverywhere(DoneCallback done)
 
 void Session::endSession(bool expired)
 {
+    stopRetrying();
     m_client.credentials().forgetSessionToken();
     m_renewal.stop();
     m_expired = expired;
