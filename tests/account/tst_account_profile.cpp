@@ -160,7 +160,7 @@ private slots:
         f.start(QStringLiteral("/account"));
         auto* profile = f.find<account::ProfileTab>();
         QString proposed;
-        profile->setSaveDialog([&](const QString& name) -> std::optional<QString> {
+        f.frame->services().files.setSaveDialog([&](const QString& name) -> std::optional<QString> {
             proposed = name;
             return folder.filePath(name);
         });
@@ -179,7 +179,7 @@ private slots:
         f.start(QStringLiteral("/account"));
         auto* profile = f.find<account::ProfileTab>();
         bool asked = false;
-        profile->setSaveDialog([&](const QString&) -> std::optional<QString> {
+        f.frame->services().files.setSaveDialog([&](const QString&) -> std::optional<QString> {
             asked = true;
             return std::nullopt;
         });

@@ -1,13 +1,8 @@
 #include "ui/account/AccountExport.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 namespace talvo::account {
 
@@ -46,31 +41,6 @@ QByteArray exportText(const QJsonValue& value)
     if (!value.isArray() && !value.isObject())
         return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + '\n';
     return text;
-}
-
-std::optional<QString> askExportPath(const QString& defaultFileName)
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QDir(folder).filePath(defaultFileName));
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
-}
-
-frame::SaveResult writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return frame::SaveResult{frame::SaveStatus::Failed, file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return frame::SaveResult{frame::SaveStatus::Failed, reason};
-    }
-    if (!file.commit())
-        return frame::SaveResult{frame::SaveStatus::Failed, file.errorString()};
-    return frame::SaveResult{frame::SaveStatus::Saved, {}};
 }
 
 } // namespace talvo::account

@@ -77,7 +77,6 @@ QWidget* actionRow(QPushButton* button, const QString& textKey, QWidget* parent)
 ProfileTab::ProfileTab(frame::FrameServices& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_saveDialog(askExportPath)
 {
     setObjectName(QStringLiteral("profileTab"));
     auto* layout = new QVBoxLayout(this);
@@ -274,12 +273,9 @@ void ProfileTab::exportData()
             return;
         }
         const QByteArray text = exportText(result.value);
-        frame::SaveResult saved;
-        if (m_services.build == net::BuildKind::Web) {
-            saved = m_services.files.saveTextFile(kExportFileName, QString::fromUtf8(text));
-        } else if (const std::optional<QString> path = m_saveDialog(kExportFileName)) {
-            saved = writeWhole(*path, text);
-        }
+        // The system dialog and an atomic write on the desktop, a download on the web.
+        const frame::SaveResult saved =
+            m_services.files.saveBinaryFile(kExportFileName, text, QStringLiteral("application/json"));
         if (saved.status == frame::SaveStatus::Failed)
             m_services.toasts.show(saved.error, widgets::ToastKind::Error);
     });

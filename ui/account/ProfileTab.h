@@ -29,7 +29,6 @@ public:
     ProfileTab(frame::FrameServices& services, QWidget* parent = nullptr);
 
     // Tests answer the save dialog themselves.
-    void setSaveDialog(frame::SaveDialog dialog) { m_saveDialog = std::move(dialog); }
 
     // Switches and stores the locale at once, then saves it in the account; a failure switches back.
     void changeLanguage(const QString& locale);
@@ -53,7 +52,6 @@ private:
     void setBusy(bool busy);
 
     frame::FrameServices& m_services;
-    frame::SaveDialog m_saveDialog;
     bool m_busy = false;
     QLabel* m_email = nullptr;
     QComboBox* m_language = nullptr;
