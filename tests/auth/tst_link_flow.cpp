@@ -574,12 +574,12 @@ private slots:
                     AuthFixture f;
                     f.store.setText(QStringLiteral("talvo.theme"), theme);
                     f.store.setText(i18n::kStoredLocaleKey, locale);
-                    f.answers.insert("/auth/link/verify",
-                                     {429,
-                                      {},
-                                      {{"Retry-After", "12"}},
-                                      json({{"error", QJsonObject{{"code", "rate_limited"},
-                                                                  {"message", "too many requests"}}}})});
+                    f.answers.insert(
+                        "/auth/link/verify",
+                        {429,
+                         {},
+                         {{"Retry-After", "12"}},
+                         json({{"error", QJsonObject{{"code", "rate_limited"}, {"message", "too many requests"}}}})});
                     f.start(QStringLiteral("/auth/link#token=wait") + theme + locale + QStringLiteral("TOKENxxxxxx"));
                     shoot(f, QStringLiteral("paused"));
                 }
