@@ -284,31 +284,36 @@ void ControlTest::keptWidgetsMakeOnlyTheMissingAndDropTheRest()
     QVERIFY(!kept.sweep());
     QCOMPARE(made, 2);
 
-    // A filling without "a" but with "c": only "c" is made, "a" leaves the view at once.
+    // A filling without "a" but with "c": only "c" is made; "a" is hidden at once, deleted later.
     QCOMPARE(take(QStringLiteral("b")), b);
     QLabel* c = take(QStringLiteral("c"));
     QVERIFY(kept.sweep());
     QCOMPARE(made, 3);
     QCOMPARE(kept.size(), 2);
-    QVERIFY(!view.findChild<QLabel*>(QStringLiteral("a")));
+    QVERIFY(a->isHidden());
     QPointer<QLabel> gone(a);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(gone.isNull());
+    QLabel* again = take(QStringLiteral("a")); // made again
+    QCOMPARE(again, view.findChild<QLabel*>(QStringLiteral("a")));
+    QCOMPARE(made, 4);
 
-    // A dropped widget inside another dropped one goes with it.
-    QLabel* outer = take(QStringLiteral("outer"));
-    QLabel* inner = kept.take(QStringLiteral("inner"), [outer] { return new QLabel(outer); });
+    // A widget gone by other means is made again.
+    delete c;
+    QVERIFY(take(QStringLiteral("c")) != nullptr);
+    QCOMPARE(made, 5);
     take(QStringLiteral("b"));
-    take(QStringLiteral("c"));
     kept.sweep();
-    QPointer<QLabel> innerGone(inner);
-    take(QStringLiteral("b"));
-    take(QStringLiteral("c"));
-    QVERIFY(kept.sweep());
-    QCOMPARE(inner->parentWidget(), outer);
-    QCOMPARE(outer->parentWidget(), nullptr);
+    c = view.findChild<QLabel*>(QStringLiteral("c"));
+
+    // discardWidget takes a widget out of its view at once.
+    auto* extra = new QLabel(&view);
+    extra->setObjectName(QStringLiteral("extra"));
+    QPointer<QLabel> extraGone(extra);
+    discardWidget(extra);
+    QVERIFY(!view.findChild<QLabel*>(QStringLiteral("extra")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(innerGone.isNull());
+    QVERIFY(extraGone.isNull());
 
     // placeInOrder lays the given widgets out in that order, and again in another.
     placeInOrder(layout, {b, c});

@@ -2,39 +2,27 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QSet>
 
 namespace talvo::widgets {
 
 bool KeptWidgets::sweep()
 {
-    QList<QWidget*> dropped;
-    QSet<const QWidget*> droppedSet;
     for (auto it = m_kept.begin(); it != m_kept.end();) {
         if (it->second.taken && it->second.widget) {
             it->second.taken = false;
             ++it;
             continue;
         }
-        if (it->second.widget) {
-            dropped << it->second.widget;
-            droppedSet.insert(it->second.widget);
+        if (QWidget* widget = it->second.widget) {
+            // Not unparented: Qt walks the window's whole focus chain for that, and a switch drops a
+            // dozen items. Hidden, it takes no room and gets no input until it is deleted.
+            widget->hide();
+            widget->deleteLater();
+            m_changed = true;
         }
         it = m_kept.erase(it);
     }
-    // A widget inside another dropped one goes with it: unparenting is not free in a large window.
-    const auto insideDropped = [&droppedSet](const QWidget* widget) {
-        for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-            if (droppedSet.contains(up))
-                return true;
-        }
-        return false;
-    };
-    for (QWidget* widget : std::as_const(dropped)) {
-        if (!insideDropped(widget))
-            discardWidget(widget);
-    }
-    return std::exchange(m_changed, false) || !dropped.isEmpty();
+    return std::exchange(m_changed, false);
 }
 
 void discardWidget(QWidget* widget)

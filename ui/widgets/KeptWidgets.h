@@ -35,7 +35,9 @@ public:
         return static_cast<Widget*>(kept.widget.data());
     }
 
-    // Drops every widget not taken since the last sweep; true when one was made or dropped since.
+    // Drops every widget not taken since the last sweep: hidden at once (so it takes no room in its
+    // layout), deleted once control is back in the event loop (it may be inside its own signal).
+    // True when a widget was made or dropped since the last sweep.
     bool sweep();
     // The widgets kept now.
     int size() const { return int(m_kept.size()); }
@@ -49,8 +51,8 @@ private:
     bool m_changed = false;
 };
 
-// Takes `widget` out of its view for good: hidden and unparented now, deleted once control is back
-// in the event loop, as it may be inside its own signal (a click that changes the rows).
+// Takes `widget` out of its view for good: hidden and unparented now (no lookup finds it any more),
+// deleted once control is back in the event loop, as it may be inside its own signal.
 void discardWidget(QWidget* widget);
 
 // Lays `widgets` out in `layout` in this order (the layout's other items go).

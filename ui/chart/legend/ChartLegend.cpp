@@ -194,10 +194,12 @@ void ChartLegend::sync()
         block->show();
         kept.push_back(block);
     }
-    // A pane gone takes its block along (later: a click on its toggle may have led here).
+    // A pane gone takes its block along (deleted later: a click on its toggle may have led here).
     for (PaneLegend* block : blocks()) {
-        if (std::find(kept.begin(), kept.end(), block) == kept.end())
-            widgets::discardWidget(block);
+        if (std::find(kept.begin(), kept.end(), block) == kept.end()) {
+            block->hide();
+            block->deleteLater();
+        }
     }
     m_blocks = std::move(kept);
     refresh();

@@ -3,6 +3,7 @@
 #include "ui/chart/legend/LegendButtons.h"
 #include "ui/chart/legend/LegendForward.h"
 #include "ui/chart/legend/LegendItem.h"
+#include "ui/chart/legend/LegendRow.h"
 #include "ui/chart/legend/LegendValues.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/Numbers.h"
@@ -10,8 +11,6 @@
 #include "ui/indicators/IndicatorGroups.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -21,9 +20,6 @@
 namespace talvo::legend {
 
 namespace {
-
-constexpr double kHiddenGroupOpacity = 0.3;
-constexpr int kRowSpacingPx = 6;
 
 QString coloured(const QString& text, const QColor& colour)
 {
@@ -40,47 +36,6 @@ QLabel* boldLabel(QWidget* parent)
 }
 
 } // namespace
-
-// One line of a block: its parts side by side from the left, then room to spare.
-class LegendRow final : public QWidget {
-public:
-    explicit LegendRow(QWidget* parent)
-        : QWidget(parent)
-        , m_layout(new QHBoxLayout(this))
-    {
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(kRowSpacingPx);
-        setFixedHeight(kRowPx - 2);
-    }
-
-    // Lays `parts` out in this order, unless they are laid out so already.
-    void arrange(const QList<QWidget*>& parts)
-    {
-        if (parts == m_parts)
-            return;
-        m_parts = parts;
-        widgets::placeInOrder(m_layout, parts);
-        m_layout->addStretch(1);
-    }
-
-    // A group with nothing shown is drawn faded.
-    void setFaded(bool faded)
-    {
-        if (faded == (graphicsEffect() != nullptr))
-            return;
-        if (!faded) {
-            setGraphicsEffect(nullptr);
-            return;
-        }
-        auto* effect = new QGraphicsOpacityEffect(this);
-        effect->setOpacity(kHiddenGroupOpacity);
-        setGraphicsEffect(effect);
-    }
-
-private:
-    QHBoxLayout* m_layout;
-    QList<QWidget*> m_parts;
-};
 
 QString groupTitle(indicators::IndicatorGroup group, bool pricePane)
 {
