@@ -70,17 +70,21 @@ LegendItem::LegendItem(const indicators::ChartIndicator& indicator, bool markIte
     setMouseTracking(true);
 }
 
-void LegendItem::setLook(const indicators::ChartIndicator& indicator, bool markItem, bool sample)
+bool LegendItem::setLook(const indicators::ChartIndicator& indicator, bool markItem, bool sample)
 {
     sample = sample && !markItem;
     if (indicator == m_indicator && markItem == m_markItem && sample == m_sample)
-        return;
+        return false;
+    const bool resized = indicator.shortLabel != m_indicator.shortLabel || markItem != m_markItem || sample != m_sample;
     m_indicator = indicator;
     m_markItem = markItem;
     m_sample = sample;
-    m_sizeHint.reset();
-    updateGeometry();
+    if (resized) {
+        m_sizeHint.reset();
+        updateGeometry();
+    }
     update();
+    return resized;
 }
 
 bool LegendItem::refresh(const LegendState& state, qint64 nowMs)

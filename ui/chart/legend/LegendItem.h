@@ -16,8 +16,9 @@ public:
 
     const QString& code() const { return m_indicator.code; }
     const indicators::ChartIndicator& indicator() const { return m_indicator; }
-    // The indicator's looks and the item's kind after an edit (refresh() reads the value again).
-    void setLook(const indicators::ChartIndicator& indicator, bool markItem, bool sample);
+    // The indicator's looks and the item's kind after an edit (refresh() reads the value again);
+    // true when its width may have changed.
+    bool setLook(const indicators::ChartIndicator& indicator, bool markItem, bool sample);
     // Reads the value or mark again; true when the item's texts (and so its width) changed.
     bool refresh(const LegendState& state, qint64 nowMs);
     QString valueText() const { return m_value; }

@@ -22,13 +22,14 @@ LegendRow::LegendRow(QWidget* parent)
     setFixedHeight(kRowPx - 2);
 }
 
-void LegendRow::arrange(const QList<QWidget*>& parts)
+bool LegendRow::arrange(const QList<QWidget*>& parts)
 {
     if (parts == m_parts)
-        return;
+        return false;
     m_parts = parts;
     widgets::placeInOrder(m_layout, parts);
     m_layout->addStretch(1);
+    return true;
 }
 
 void LegendRow::setFaded(bool faded)

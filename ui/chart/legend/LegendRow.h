@@ -14,8 +14,8 @@ class LegendRow final : public QWidget {
 public:
     explicit LegendRow(QWidget* parent);
 
-    // Lays `parts` out in this order, unless they are laid out so already.
-    void arrange(const QList<QWidget*>& parts);
+    // Lays `parts` out in this order, unless they are laid out so already; true when it did.
+    bool arrange(const QList<QWidget*>& parts);
     void setFaded(bool faded);
 
 private:

@@ -104,11 +104,12 @@ void PaneLegend::sync(const drawing::PaneBox& box, const LegendState& state)
             rows << roomRow(state);
     }
     m_rows = int(rows.size());
-    m_kept.sweep();
-    m_rowsChanged = true; // texts and parts may have new widths: the next refresh measures again
+    // New or dropped parts, new texts or looks: the next refresh measures the rows again.
+    m_rowsChanged = m_kept.sweep() || m_rowsChanged;
     if (rows != m_rowWidgets) {
         m_rowWidgets = rows;
         widgets::placeInOrder(m_layout, rows);
+        m_rowsChanged = true;
     }
 }
 
@@ -126,7 +127,7 @@ LegendItem* PaneLegend::item(LegendRow* row, const QString& rowKey, const indica
         connect(made, &LegendItem::left, this, &PaneLegend::codeLeft);
         return made;
     });
-    item->setLook(indicator, markItem, sample);
+    m_rowsChanged = item->setLook(indicator, markItem, sample) || m_rowsChanged;
     m_items.append(item);
     return item;
 }
@@ -151,7 +152,7 @@ QWidget* PaneLegend::headRow()
         label->setObjectName(QStringLiteral("legendOhlc"));
         return label;
     });
-    row->arrange({m_symbol, m_frame, m_exchange, m_ohlc});
+    m_rowsChanged = row->arrange({m_symbol, m_frame, m_exchange, m_ohlc}) || m_rowsChanged;
     return row;
 }
 
@@ -170,7 +171,7 @@ QWidget* PaneLegend::stripRow(const std::vector<LegendGroup>& groups, const Lege
         if (FlatTextButton* button = roomButton(row, key, state))
             parts << button;
     }
-    row->arrange(parts);
+    m_rowsChanged = row->arrange(parts) || m_rowsChanged;
     return row;
 }
 
@@ -191,7 +192,10 @@ FlatTextButton* PaneLegend::paneToggleButton(LegendRow* row, const QString& rowK
     QString text = groupTitle(group.group, false);
     if (firstGroup)
         text = (open ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + text;
-    button->setText(text);
+    if (button->text() != text) {
+        button->setText(text);
+        m_rowsChanged = true;
+    }
     button->setColours(m_colours.text, m_colours.hover, m_colours.border, false);
     const QVariantHash values{{QStringLiteral("pane"), paneLabel(m_box.id, state.panes)}};
     const QString key = open                                      ? QStringLiteral("legend.collapse")
@@ -214,7 +218,12 @@ FlatTextButton* PaneLegend::roomButton(LegendRow* row, const QString& rowKey, co
         connect(made, &QAbstractButton::clicked, this, &PaneLegend::roomClicked);
         return made;
     });
-    m_room->setText(room->fit ? i18n::text(QStringLiteral("chart.fit")) : QStringLiteral("+%1").arg(room->collapsed));
+    const QString text =
+        room->fit ? i18n::text(QStringLiteral("chart.fit")) : QStringLiteral("+%1").arg(room->collapsed);
+    if (m_room->text() != text) {
+        m_room->setText(text);
+        m_rowsChanged = true;
+    }
     m_room->setColours(m_colours.text, m_colours.hover, m_colours.border, true);
     widgets::describe(m_room, room->fit ? i18n::text(QStringLiteral("chart.fitTitle"))
                                         : i18n::plural(QStringLiteral("chart.collapsedForRoom"), room->collapsed));
@@ -228,7 +237,7 @@ QWidget* PaneLegend::roomRow(const LegendState& state)
     QList<QWidget*> parts;
     if (FlatTextButton* button = roomButton(row, key, state))
         parts << button;
-    row->arrange(parts);
+    m_rowsChanged = row->arrange(parts) || m_rowsChanged;
     return row;
 }
 
@@ -260,7 +269,7 @@ QWidget* PaneLegend::groupRow(const LegendGroup& group, const LegendState& state
 
     if (m_box.id == kPricePaneId) {
         QLabel* title = m_kept.take(key + QStringLiteral("/title"), [row] { return boldLabel(row); });
-        widgets::showText(title, groupTitle(group.group, true));
+        m_rowsChanged = widgets::showText(title, groupTitle(group.group, true)) || m_rowsChanged;
         parts << title;
     } else {
         parts << paneToggleButton(row, key, group, state, firstGroup);
@@ -273,7 +282,7 @@ QWidget* PaneLegend::groupRow(const LegendGroup& group, const LegendState& state
         if (FlatTextButton* button = roomButton(row, key, state))
             parts << button;
     }
-    row->arrange(parts);
+    m_rowsChanged = row->arrange(parts) || m_rowsChanged;
     row->setFaded(!anyVisible);
     return row;
 }
@@ -296,7 +305,7 @@ QWidget* PaneLegend::forwardRow(const LegendState& state)
         label->setTextFormat(Qt::RichText);
         return label;
     });
-    row->arrange({sample, m_forward});
+    m_rowsChanged = row->arrange({sample, m_forward}) || m_rowsChanged;
     return row;
 }
 

@@ -74,7 +74,7 @@ private:
     int m_rows = 0;
     QVBoxLayout* m_layout = nullptr;
     widgets::KeptWidgets m_kept;
-    bool m_rowsChanged = true;    // synced since the last refresh
+    bool m_rowsChanged = true;    // parts or their texts changed since the last refresh measured them
     QList<QWidget*> m_rowWidgets; // in the order laid out
     // Each group's codes in this pane, for its eye.
     std::map<indicators::IndicatorGroup, QStringList> m_groupCodes;
