@@ -1,6 +1,7 @@
 #include "ui/indicators/ChartSettingsStore.h"
 
 #include "ui/core/LocalStore.h"
+#include "ui/market/JsonRead.h"
 #include "ui/net/HttpStatus.h"
 #include "ui/net/ServiceClient.h"
 
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace talvo::indicators {
@@ -25,7 +27,8 @@ bool isVersionConflict(const net::RequestError& error)
 int versionFrom(const QJsonValue& value)
 {
     const double number = value.toDouble(-1);
-    return value.isDouble() && number >= 0 && number == std::floor(number) ? static_cast<int>(number) : 0;
+    const bool whole = value.isDouble() && number >= 0 && number == std::floor(number);
+    return whole && number <= std::numeric_limits<int>::max() ? static_cast<int>(number) : 0;
 }
 
 } // namespace
@@ -44,8 +47,7 @@ std::optional<SettingsRow> settingsRowFromJson(const QJsonValue& value, int* ver
     row.tf = *tf;
     row.instrument = general ? QString() : instrument.toString();
     row.settings = normalizeChartSettings(object.value("settings"));
-    if (object.value("updated_at").isDouble())
-        row.updatedAtMs = static_cast<qint64>(object.value("updated_at").toDouble());
+    row.updatedAtMs = market::json::epochMs(object.value("updated_at"));
     if (version)
         *version = versionFrom(object.value("version"));
     return row;

@@ -3,10 +3,14 @@
 #include "ui/indicators/CodeRules.h"
 #include "ui/indicators/IndicatorTypes.h"
 #include "ui/market/Instrument.h"
+#include "ui/market/JsonRead.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
 
 namespace talvo::indicators {
 
@@ -173,13 +177,13 @@ std::optional<ThemeColoursEntry> themeColoursEntryFromJson(const QJsonValue& val
 {
     const QJsonObject object = value.toObject();
     const QJsonValue version = object.value("version");
-    if (!version.isDouble() || version.toDouble() < 1 || version.toDouble() != std::floor(version.toDouble()))
+    const double number = version.toDouble();
+    if (!version.isDouble() || number < 1 || number != std::floor(number) || number > std::numeric_limits<int>::max())
         return std::nullopt;
     ThemeColoursEntry entry;
-    entry.version = version.toInt();
+    entry.version = static_cast<int>(number);
     readColourLines(object.value("colors").toObject(), entry.lines, entry.heat);
-    if (object.value("updated_at").isDouble())
-        entry.updatedAtMs = static_cast<qint64>(object.value("updated_at").toDouble());
+    entry.updatedAtMs = market::json::epochMs(object.value("updated_at"));
     return entry;
 }
 

@@ -1,12 +1,18 @@
 #include "ui/net/CurrentUser.h"
 
 #include <QJsonArray>
+#include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace talvo::net {
 
 namespace {
+
+// Doubles hold every whole number up to 2^53 exactly.
+constexpr double kExactIntegerLimit = 9007199254740992.0;
 
 std::optional<double> nonNegative(const QJsonValue& value)
 {
@@ -21,9 +27,13 @@ QString CurrentUser::idText() const
 {
     if (id.isString())
         return id.toString();
-    if (id.isDouble())
-        return QString::number(static_cast<qint64>(id.toDouble()));
-    return {};
+    if (!id.isDouble())
+        return {};
+    // Whole numbers as the service writes them; anything else (a fraction, beyond 2^53) as read.
+    const double number = id.toDouble();
+    if (number == std::floor(number) && std::abs(number) <= kExactIntegerLimit)
+        return QString::number(static_cast<qint64>(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
 std::optional<CurrentUser> currentUserFromJson(const QJsonValue& value)
@@ -53,7 +63,7 @@ std::optional<CurrentUser> currentUserFromJson(const QJsonValue& value)
         user.features.insert(it.key(), scopes);
     }
     if (const auto days = nonNegative(entitlements.value("view_days")))
-        user.viewDays = static_cast<int>(*days);
+        user.viewDays = static_cast<int>(std::min<double>(*days, std::numeric_limits<int>::max()));
     user.telegram = object.value("telegram");
     user.tokenExpiresInS = nonNegative(object.value("token_expires_in_s"));
     user.tokenAgeS = nonNegative(object.value("token_age_s"));
