@@ -1,5 +1,6 @@
 #include "ui/chart/ChartPage.h"
 
+#include "ui/chart/ChartReplayLink.h"
 #include "ui/chart/ChartStatusLink.h"
 #include "ui/chart/ChartWorkspace.h"
 #include "ui/chart/panel/ChartPrefs.h"
@@ -88,6 +89,8 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
     });
     connect(m_workspace, &ChartWorkspace::dataChanged, this,
             [this] { m_topBar->lastPrice()->setStore(m_workspace->store(), m_workspace->forming()); });
+    connect(m_workspace, &ChartWorkspace::replayChanged, m_topBar->badge(),
+            [this](std::optional<qint64> atMs) { m_topBar->badge()->setReplaying(atMs.has_value()); });
     loadInstruments();
 }
 
@@ -124,7 +127,6 @@ void ChartPage::selectTab(top::ChartTab tab)
 void ChartPage::setReplayMinute(std::optional<qint64> atMs)
 {
     m_workspace->setReplay(atMs);
-    m_topBar->badge()->setReplaying(atMs.has_value());
 }
 
 std::optional<qint64> ChartPage::replayMinute() const
@@ -134,7 +136,7 @@ std::optional<qint64> ChartPage::replayMinute() const
 
 void ChartPage::pick(const QString& canonical, market::TimeFrame tf)
 {
-    setReplayMinute(std::nullopt); // a pick goes back to the live chart
+    m_workspace->replay().controller().backToLive(); // a pick goes back to the live chart
     m_services.router.navigate(
         frame::Location{frame::routes::kChart,
                         QStringLiteral("i=%1&tf=%2")

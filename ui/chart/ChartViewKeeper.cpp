@@ -34,7 +34,7 @@ drawing::ViewInputs ChartViewKeeper::inputs(const QString& canonical, market::Ti
     drawing::ViewInputs inputs;
     inputs.view = m_views.viewOrDefault(tf);
     inputs.viewDefault = view::defaultView(tf);
-    inputs.viewKey = QStringLiteral("%1|%2|%3|0").arg(canonical, market::timeFrameText(tf)).arg(m_resets);
+    inputs.viewKey = QStringLiteral("%1|%2|%3|%4").arg(canonical, market::timeFrameText(tf)).arg(m_resets).arg(m_seeks);
     inputs.futureBand = bandShare(band);
     return inputs;
 }

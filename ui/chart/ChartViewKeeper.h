@@ -32,6 +32,8 @@ public:
     void reset(market::TimeFrame tf);
     // The future band changed: the view is placed afresh.
     void bandChanged();
+    // A replay seek: the chart adopts the view afresh.
+    void seeked() { ++m_seeks; }
 
 private:
     struct Pending {
@@ -45,6 +47,7 @@ private:
     std::optional<Pending> m_pending;
     core::TimerId m_timer = 0;
     int m_resets = 0;
+    int m_seeks = 0;
 };
 
 } // namespace talvo::chart

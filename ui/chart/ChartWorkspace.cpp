@@ -6,6 +6,7 @@
 #include "ui/chart/ChartHeatLink.h"
 #include "ui/chart/ChartLegendLink.h"
 #include "ui/chart/ChartMagnifierLink.h"
+#include "ui/chart/ChartReplayLink.h"
 #include "ui/chart/ChartStatusLink.h"
 #include "ui/chart/ChartViewKeeper.h"
 #include "ui/chart/ChartWiring.h"
@@ -14,6 +15,8 @@
 #include "ui/chart/panel/ForwardErrorRange.h"
 #include "ui/chart/panel/IndicatorPanel.h"
 #include "ui/chart/panel/PanelValues.h"
+#include "ui/chart/replay/ArchiveCards.h"
+#include "ui/chart/replay/ReplayBar.h"
 #include "ui/drawing/view/ExchangeTimeRow.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
@@ -74,10 +77,16 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
         resolveFocus();
     }))
 {
+    // The chart column: the replay banner, the chart with its screens, the replay bar.
+    auto* column = new QWidget(this);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(m_state, 1);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_state, 1);
+    layout->addWidget(column, 1);
     layout->addWidget(m_panel);
 
     m_state->setSkeletonLines(3);
@@ -99,7 +108,10 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
         std::make_unique<ChartClosures>(services.client, services.timers, [this] { showFeed(market::StoreChange{}); });
     drawing::ChartCallbacks callbacks;
     callbacks.onView = [this](const view::ChartView& view, bool nowOnScreen) {
+        m_viewFutureBars = view.futureBars;
         m_viewKeeper->viewChanged(m_tf, view, nowOnScreen);
+        if (m_replay && m_replay->controller().playing())
+            updateLoader(); // the playback asks for as many future bars as the view shows
     };
     callbacks.onNeedHistory = [this] {
         if (m_feed)
@@ -113,6 +125,8 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     };
     callbacks.onVisibleTimes = [this](drawing::VisibleTimes range) {
         m_errorRange->setVisibleSpan({range.fromSec, range.toSec});
+        if (m_replay)
+            m_replay->setVisibleFrom(range.fromSec * 1000);
     };
     callbacks.onForwardClick = [this](const QString& code) {
         if (m_magnifier && m_driver->forwardAccess().lines)
@@ -157,6 +171,27 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     m_heat->setChart(&m_driver->controller());
     m_status = new ChartStatusLink(services, m_chartHost, this);
     m_status->tracker().setZones(m_userZone, {});
+    m_replay = new ChartReplayLink(services, *m_prefs, m_chartHost, this, this);
+    columnLayout->insertWidget(0, m_replay->banner());
+    columnLayout->addWidget(m_replay->bar());
+    connect(m_replay, &ChartReplayLink::minuteChanged, this, &ChartWorkspace::setReplay);
+    connect(m_replay, &ChartReplayLink::seeking, this, [this] {
+        // A seek shows the chart's view afresh, the user's pending change kept first.
+        m_viewKeeper->saveNow();
+        m_viewKeeper->seeked();
+        applyView();
+    });
+    connect(m_replay, &ChartReplayLink::playingChanged, this, &ChartWorkspace::updateLoader);
+    connect(m_replay, &ChartReplayLink::loadOlderRequested, this, [this] {
+        if (m_feed)
+            m_feed->loadOlder();
+    });
+    connect(m_replay, &ChartReplayLink::reloadRequested, this, [this] {
+        if (m_feed)
+            m_feed->reload();
+    });
+    connect(m_replay, &ChartReplayLink::comparePlansRequested, this,
+            [this] { m_services.router.navigate(frame::routes::kPricing); });
     m_magnifier = new ChartMagnifierLink(services.timers, this);
     layout->insertWidget(1, m_magnifier->drawer());
     connect(m_magnifier, &ChartMagnifierLink::codeChanged, this, [this](const std::optional<QString>& code) {
@@ -255,12 +290,15 @@ void ChartWorkspace::setReplay(std::optional<qint64> atMs)
     if (atMs == m_replayAt)
         return;
     m_replayAt = atMs;
+    if (m_replay->controller().minute() != atMs)
+        m_replay->controller().setMinute(atMs); // comes back here through the link
     m_status->tracker().setReplaying(atMs.has_value());
     if (atMs && m_coverage)
         m_coverage->refresh(); // a replay may reach into the archive
     updateLoader();
     if (m_feed)
         showFeed(ChartDriver::wholeChange());
+    emit replayChanged(m_replayAt);
 }
 
 const market::ChartStore* ChartWorkspace::store() const
@@ -583,13 +621,18 @@ void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFram
         m_viewKeeper->saveNow(); // the view being left is kept before the next one is shown
     if (!m_coverage || m_coverage->instrument() != instrument.canonical) {
         // Another instrument's coverage is never shown: the watcher goes with it.
+        m_replay->setCoverage(std::nullopt);
         m_coverage = std::make_unique<market::CoverageWatcher>(m_services.client, instrument.canonical,
-                                                               [this](const market::Coverage&) { updateLoader(); });
+                                                               [this](const market::Coverage& coverage) {
+                                                                   m_replay->setCoverage(coverage);
+                                                                   updateLoader();
+                                                               });
         m_archiveSeqSeen = 0;
         m_refusalSeen = false;
     }
     m_instrument = instrument;
     m_tf = tf;
+    m_replay->open(instrument.canonical, instrument.historyFromMs, tf); // another chart ends the replay
     if (same)
         return;
     m_driver->setPriceDecimals(instrument.priceDecimals);
@@ -619,6 +662,8 @@ void ChartWorkspace::updateLoader()
     args.historyFromMs = m_instrument->historyFromMs;
     args.tf = m_tf;
     args.replayAt = m_replayAt;
+    if (m_replayAt && m_replay->controller().playing())
+        args.playFuture = replay::playFutureLength(m_viewFutureBars, m_tf);
     args.codes = m_driver->loaderCodes();
     args.showFuture = m_driver->settings().showFuture;
     const bool magnifying = m_magnifier && m_magnifier->code();
@@ -651,6 +696,7 @@ void ChartWorkspace::showStore(const market::StoreChange& change)
         measureForwardErrors();
     m_status->tracker().setLoader(state, store);
     followArchive();
+    m_replay->followLoader(state, store);
     m_status->chip()->raise(); // over a chart that was just rebuilt
     if (store && !store->bars.empty() && m_instrument)
         m_closures->follow(m_instrument->canonical, store->bars.front().time);

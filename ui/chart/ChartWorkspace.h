@@ -51,6 +51,7 @@ class ChartClosures;
 class ChartHeatLink;
 class ChartLegendLink;
 class ChartMagnifierLink;
+class ChartReplayLink;
 class ChartStatusLink;
 class ChartDriver;
 class ChartViewKeeper;
@@ -76,6 +77,7 @@ public:
     ChartMagnifierLink& magnifier() const { return *m_magnifier; }
     const ChartHeatLink& heat() const { return *m_heat; }
     ChartStatusLink& status() const { return *m_status; }
+    ChartReplayLink& replay() const { return *m_replay; }
     panel::ChartPrefsStore& prefs() const { return *m_prefs; }
     // None until the chart is built.
     canvas::ChartCanvas* canvas() const;
@@ -88,6 +90,7 @@ public:
 signals:
     // The store or the forming bar changed.
     void dataChanged();
+    void replayChanged(std::optional<qint64> atMs);
 
 private:
     void loadCatalog();
@@ -135,6 +138,7 @@ private:
     ChartLegendLink* m_legend = nullptr;
     ChartMagnifierLink* m_magnifier = nullptr;
     ChartStatusLink* m_status = nullptr;
+    ChartReplayLink* m_replay = nullptr;
     std::unique_ptr<ChartHeatLink> m_heat;
     panel::ForwardErrorRange* m_errorRange;
 
@@ -153,6 +157,7 @@ private:
     std::optional<qint64> m_hoverSec;
     QString m_userZone;
     std::optional<qint64> m_replayAt;
+    std::optional<double> m_viewFutureBars; // of the latest view the chart reported
 };
 
 } // namespace talvo::chart

@@ -14,5 +14,6 @@ inline constexpr QLatin1StringView kAi{"ai"};
 inline constexpr QLatin1StringView kIndicators{"indicators"};
 inline constexpr QLatin1StringView kForward{"forward"};
 inline constexpr QLatin1StringView kForwardAnalysis{"forward_analysis"};
+inline constexpr QLatin1StringView kHistory{"history"};
 
 } // namespace talvo::net::features
