@@ -73,8 +73,20 @@ ChartReplayLink::~ChartReplayLink()
 {
     m_services.timers.cancel(m_loadShownTimer);
     m_services.timers.cancel(m_minuteTimer);
-    delete m_bar; // placed by the workspace, which may already have let go of it
-    delete m_banner;
+    if (m_bar && !m_bar->parent())
+        delete m_bar.data();
+    if (m_banner && !m_banner->parent())
+        delete m_banner.data();
+}
+
+replay::ReplayBar* ChartReplayLink::bar() const
+{
+    return m_bar.data();
+}
+
+replay::ReplayBanner* ChartReplayLink::banner() const
+{
+    return m_banner.data();
 }
 
 replay::ReplayContext ChartReplayLink::context() const

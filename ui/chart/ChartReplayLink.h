@@ -8,6 +8,7 @@
 #include "ui/chart/replay/ReplayController.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -36,8 +37,8 @@ public:
     ~ChartReplayLink() override;
 
     replay::ReplayController& controller() { return *m_controller; }
-    replay::ReplayBar* bar() const { return m_bar; }
-    replay::ReplayBanner* banner() const { return m_banner; }
+    replay::ReplayBar* bar() const;
+    replay::ReplayBanner* banner() const;
     replay::ArchiveEdgeCard* edgeCard() const { return m_edgeCard; }
     replay::ReplayArchiveCard* replayCard() const { return m_replayCard; }
 
@@ -67,8 +68,9 @@ private:
     frame::FrameServices& m_services;
     panel::ChartPrefsStore& m_prefs;
     replay::ReplayController* m_controller;
-    replay::ReplayBar* m_bar;
-    replay::ReplayBanner* m_banner;
+    // Placed by the workspace, whose layout then owns them; tracked in case they never were.
+    QPointer<replay::ReplayBar> m_bar;
+    QPointer<replay::ReplayBanner> m_banner;
     replay::ArchiveEdgeCard* m_edgeCard;
     replay::ReplayArchiveCard* m_replayCard;
     replay::ReplayKeys* m_keys;

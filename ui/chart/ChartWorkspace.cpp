@@ -323,6 +323,11 @@ std::optional<market::LoaderArgs> ChartWorkspace::loaderArgs() const
     return m_feed->loader().args();
 }
 
+const market::LoaderState* ChartWorkspace::loaderState() const
+{
+    return m_feed ? &m_feed->state() : nullptr;
+}
+
 bool ChartWorkspace::chartShown() const
 {
     return m_state->screen() == widgets::PageScreen::Content;

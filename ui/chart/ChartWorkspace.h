@@ -83,6 +83,8 @@ public:
     canvas::ChartCanvas* canvas() const;
     // What the loader was last asked for; none before the first instrument.
     std::optional<market::LoaderArgs> loaderArgs() const;
+    // The loader's last report; null before the first instrument.
+    const market::LoaderState* loaderState() const;
     bool chartShown() const;
     // Loading, no candles, the failed load, or the chart.
     widgets::PageState* pageState() const { return m_state; }
