@@ -21,6 +21,15 @@ std::optional<double> nonNegative(const QJsonValue& value)
     return value.toDouble();
 }
 
+// A number of days as an int: none unless a finite number at or above 0; beyond int's range capped.
+std::optional<int> wholeDays(const QJsonValue& value)
+{
+    const auto days = nonNegative(value);
+    if (!days)
+        return std::nullopt;
+    return static_cast<int>(std::min<double>(*days, std::numeric_limits<int>::max()));
+}
+
 } // namespace
 
 QString CurrentUser::idText() const
@@ -62,8 +71,8 @@ std::optional<CurrentUser> currentUserFromJson(const QJsonValue& value)
         }
         user.features.insert(it.key(), scopes);
     }
-    if (const auto days = nonNegative(entitlements.value("view_days")))
-        user.viewDays = static_cast<int>(std::min<double>(*days, std::numeric_limits<int>::max()));
+    user.viewDays = wholeDays(entitlements.value("view_days"));
+    user.historyDays = wholeDays(entitlements.value("history_days"));
     user.telegram = object.value("telegram");
     user.tokenExpiresInS = nonNegative(object.value("token_expires_in_s"));
     user.tokenAgeS = nonNegative(object.value("token_age_s"));

@@ -23,6 +23,8 @@ struct CurrentUser final {
     QJsonObject notify;                  // the whole `notify` object, members this client does not know included
     QMap<QString, QStringList> features; // feature -> granted scopes
     std::optional<int> viewDays;
+    // Days back from now that replay may reach; none when the plan sets no limit.
+    std::optional<int> historyDays;
     QJsonValue telegram = QJsonValue::Null;
     std::optional<double> tokenExpiresInS;
     std::optional<double> tokenAgeS;
