@@ -52,11 +52,11 @@ SessionOrigin originOf(const QHttpServerRequest& request, const QString& client)
 Accounts::Accounts()
 {
     m_users.push_back({1, QStringLiteral("trader@talvo.dev"), QStringLiteral("user"), QStringLiteral("Pro"),
-                       QStringLiteral("en"), true, allFeatures(), 3650});
+                       QStringLiteral("en"), true, allFeatures(), 3650, 30});
     QJsonObject maxFeatures = allFeatures();
     maxFeatures.insert("forward_analysis", QJsonArray{"analysis"});
     m_users.push_back({2, QStringLiteral("admin@talvo.dev"), QStringLiteral("admin"), QStringLiteral("Max"),
-                       QStringLiteral("en"), false, maxFeatures, 3650});
+                       QStringLiteral("en"), false, maxFeatures, 3650, std::nullopt});
     m_users.push_back({3, QStringLiteral("kereskedo@talvo.dev"), QStringLiteral("user"), QStringLiteral("Core"),
                        QStringLiteral("hu"), false,
                        QJsonObject{{"web", QJsonArray{"chart"}},
@@ -247,7 +247,10 @@ QJsonObject Accounts::meJson(const DevUser& user, const DevSession& session) con
         {"plan", user.plan ? QJsonValue(*user.plan) : QJsonValue::Null},
         {"locale", user.locale},
         {"notify", notifyOf(user)},
-        {"entitlements", QJsonObject{{"features", user.features}, {"view_days", user.viewDays}}},
+        {"entitlements", QJsonObject{{"features", user.features},
+                                     {"view_days", user.viewDays},
+                                     {"history_days", user.historyDays ? QJsonValue(*user.historyDays)
+                                                                       : QJsonValue(QJsonValue::Null)}}},
         {"telegram", QJsonValue::Null},
         {"token_expires_in_s", static_cast<double>((session.expiresAtMs - now) / 1000)},
         {"token_age_s", static_cast<double>((now - session.issuedAtMs) / 1000)},

@@ -22,6 +22,8 @@ struct DevUser final {
     bool productUpdates = false;
     QJsonObject features; // feature -> array of scopes
     int viewDays = 0;
+    // Days back from now that replay may reach; none: as far as the history goes.
+    std::optional<int> historyDays = 0;
     // The whole `notify` object as the account last stored it (`product_updates` kept apart above).
     QJsonObject notify{{"security", true}};
 };

@@ -13,6 +13,7 @@ struct DevReply final {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0; // sent this much later, e.g. an answer that waits for progress
 
     static DevReply json(const QJsonValue& value, int status = 200);
     // The service's error body: {"error":{"code","message","details"}}.

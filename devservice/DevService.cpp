@@ -79,13 +79,14 @@ void DevService::answer(const QHttpServerRequest& request, QHttpServerResponder&
     }
     const DevReply reply =
         fault && fault->reply ? *fault->reply : m_router.dispatch(methodName(request.method()), apiPath, request);
-    if (!fault || fault->delayMs == 0) {
+    const int delayMs = std::max(reply.delayMs, fault ? fault->delayMs : 0);
+    if (delayMs == 0) {
         send(responder, reply);
         return;
     }
     // A late answer; the client may have gone meanwhile.
     auto late = std::make_shared<QHttpServerResponder>(std::move(responder));
-    QTimer::singleShot(fault->delayMs, this, [late, socket = QPointer<QTcpSocket>(late->socket()), reply] {
+    QTimer::singleShot(delayMs, this, [late, socket = QPointer<QTcpSocket>(late->socket()), reply] {
         if (socket)
             send(*late, reply);
     });

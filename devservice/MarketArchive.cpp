@@ -10,6 +10,8 @@ namespace talvo::devservice {
 
 namespace {
 
+constexpr qint64 kHourMs = 3'600'000;
+
 qint64 dayStart(qint64 ms)
 {
     return ms - ((ms % kDayMsDev) + kDayMsDev) % kDayMsDev;
@@ -30,9 +32,33 @@ bool MarketArchive::holds(const QString& instrument, qint64 atMs, qint64 nowMs) 
     const auto found = m_loaded.find(instrument);
     if (found == m_loaded.end())
         return false;
-    return std::any_of(found->second.begin(), found->second.end(), [&](const Span& span) {
-        return span.expiresAtMs > nowMs && span.fromMs <= atMs && atMs < span.toMs;
-    });
+    return std::any_of(found->second.begin(), found->second.end(),
+                       [&](const Span& span) { return span.ready(nowMs) && span.contains(atMs); });
+}
+
+bool MarketArchive::underWay(const QString& instrument, qint64 atMs, qint64 nowMs) const
+{
+    const auto found = m_loaded.find(instrument);
+    if (found == m_loaded.end())
+        return false;
+    return std::any_of(found->second.begin(), found->second.end(),
+                       [&](const Span& span) { return span.underWay(nowMs) && span.contains(atMs); });
+}
+
+qint64 MarketArchive::idleMs() const
+{
+    return qint64(m_knobs.idleHours * double(kHourMs));
+}
+
+void MarketArchive::use(const QString& instrument, qint64 fromMs, qint64 nowMs)
+{
+    const auto found = m_loaded.find(instrument);
+    if (found == m_loaded.end())
+        return;
+    for (Span& span : found->second) {
+        if (span.ready(nowMs) && span.toMs > fromMs)
+            span.expiresAtMs = nowMs + idleMs();
+    }
 }
 
 std::optional<MarketArchive::Refusal> MarketArchive::load(const QString& instrument, qint64 fromMs, qint64 nowMs)
@@ -40,35 +66,72 @@ std::optional<MarketArchive::Refusal> MarketArchive::load(const QString& instrum
     const qint64 from = std::max(dayStart(fromMs), m_historyFromMs);
     if (from >= m_boundaryMs)
         return std::nullopt;
-    std::vector<Span>& spans = m_loaded[instrument];
-    // Days still missing, newest first, so a refusal names what a load would bring.
+    std::erase_if(m_loaded[instrument], [nowMs](const Span& span) { return span.expiresAtMs <= nowMs; });
+    use(instrument, from, nowMs);
+    // The oldest day that is neither loaded nor being loaded: a new load reaches from there to
+    // the boundary, so a refusal names what such a load would bring.
     qint64 missingFrom = m_boundaryMs;
+    bool waiting = false;
     for (qint64 day = m_boundaryMs - kDayMsDev; day >= from; day -= kDayMsDev) {
-        if (!holds(instrument, day, nowMs))
+        if (holds(instrument, day, nowMs))
+            continue;
+        if (underWay(instrument, day, nowMs))
+            waiting = true;
+        else
             missingFrom = day;
     }
-    for (Span& span : spans) { // a use keeps a load alive
-        if (span.expiresAtMs > nowMs && span.toMs > from)
-            span.expiresAtMs = nowMs + qint64(kIdleHours * 3'600'000);
+    std::vector<Span>& spans = m_loaded[instrument];
+    if (missingFrom < m_boundaryMs) {
+        const qint64 days = (m_boundaryMs - missingFrom) / kDayMsDev;
+        const int limit = std::min(kMaxDays, std::max(0, m_knobs.refuseAboveDays.value_or(kMaxDays)));
+        if (days > limit)
+            return tooLarge(missingFrom, days, limit);
+        const qint64 readyAt = nowMs + days * std::max(0, m_knobs.msPerDay);
+        spans.push_back(Span{missingFrom, m_boundaryMs, nowMs, readyAt, readyAt + idleMs()});
+        return progress(spans.back(), nowMs, true);
     }
-    if (missingFrom >= m_boundaryMs)
+    if (!waiting)
         return std::nullopt;
-    const qint64 days = (m_boundaryMs - missingFrom) / kDayMsDev;
-    if (days > kMaxDays) {
-        return Refusal{
-            422, QStringLiteral("archive_range_too_large"),
-            QStringLiteral("the request needs %1 days from the archive, at most %2 at once").arg(days).arg(kMaxDays),
-            QJsonObject{{"limit_days", kMaxDays},
-                        {"days_needed", days},
-                        {"from_ms", missingFrom},
-                        {"to_ms", m_boundaryMs},
-                        {"b_ms", m_boundaryMs}}};
+    // Every missing day is being loaded: report the load that the request waits for longest.
+    const Span* last = nullptr;
+    for (const Span& span : spans) {
+        if (span.underWay(nowMs) && span.toMs > from && (!last || span.readyAtMs > last->readyAtMs))
+            last = &span;
     }
-    spans.push_back(Span{missingFrom, m_boundaryMs, nowMs + qint64(kIdleHours * 3'600'000)});
+    return progress(*last, nowMs, false);
+}
+
+MarketArchive::Refusal MarketArchive::tooLarge(qint64 fromMs, qint64 days, int limitDays) const
+{
+    return Refusal{
+        422, QStringLiteral("archive_range_too_large"),
+        QStringLiteral("the request needs %1 days from the archive, at most %2 at once").arg(days).arg(limitDays),
+        QJsonObject{{"limit_days", limitDays},
+                    {"days_needed", days},
+                    {"from_ms", fromMs},
+                    {"to_ms", m_boundaryMs},
+                    {"b_ms", m_boundaryMs}},
+        0};
+}
+
+MarketArchive::Refusal MarketArchive::progress(const Span& span, qint64 nowMs, bool starting)
+{
+    const qint64 days = (span.toMs - span.fromMs) / kDayMsDev;
+    const qint64 msPerDay = days > 0 ? (span.readyAtMs - span.startedAtMs) / days : 0;
+    qint64 holdMs = 0;
+    if (!starting && msPerDay > 0) {
+        const qint64 nextDayAt = span.startedAtMs + ((nowMs - span.startedAtMs) / msPerDay + 1) * msPerDay;
+        holdMs = std::clamp(std::min(nextDayAt, span.readyAtMs) - nowMs, qint64(0), kMaxHoldMs);
+    }
+    const qint64 answeredAt = nowMs + holdMs;
+    const qint64 daysLeft = msPerDay > 0 && !starting
+                                ? std::clamp((span.readyAtMs - answeredAt + msPerDay - 1) / msPerDay, qint64(0), days)
+                                : days;
     return Refusal{
         409, QStringLiteral("archive_loading"),
-        QStringLiteral("loading days from the archive: %1 of %2 left, send the request again").arg(days).arg(days),
-        QJsonObject{{"days_left", days}, {"days_needed", days}, {"from_ms", missingFrom}, {"to_ms", m_boundaryMs}}};
+        QStringLiteral("loading days from the archive: %1 of %2 left, send the request again").arg(daysLeft).arg(days),
+        QJsonObject{{"days_left", daysLeft}, {"days_needed", days}, {"from_ms", span.fromMs}, {"to_ms", span.toMs}},
+        holdMs};
 }
 
 QJsonArray MarketArchive::loadedJson(const QString& instrument, qint64 nowMs) const
@@ -78,7 +141,7 @@ QJsonArray MarketArchive::loadedJson(const QString& instrument, qint64 nowMs) co
     if (found == m_loaded.end())
         return list;
     for (const Span& span : found->second) {
-        if (span.expiresAtMs > nowMs)
+        if (span.ready(nowMs))
             list.append(QJsonObject{{"from_ms", span.fromMs}, {"to_ms", span.toMs}, {"expires_at", span.expiresAtMs}});
     }
     return list;

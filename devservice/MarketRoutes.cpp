@@ -1,5 +1,6 @@
 #include "devservice/MarketRoutes.h"
 
+#include "devservice/ArchiveRoutes.h"
 #include "devservice/MarketAccess.h"
 #include "devservice/MarketIndicators.h"
 #include "devservice/MarketQuery.h"
@@ -93,7 +94,7 @@ DevReply answerCoverage(MarketState& state, const DevRequest& request, const Mar
         {"a_ms", state.data.historyFromMs()},
         {"b_ms", state.archive.boundaryMs()},
         {"load_max_days", MarketArchive::kMaxDays},
-        {"load_idle_hours", MarketArchive::kIdleHours},
+        {"load_idle_hours", state.archive.knobs().idleHours},
         {"loaded", state.archive.loadedJson(spec.canonical, now)},
         {"book_from_ms", state.bookFromMs},
         {"book_1m_from_ms", state.book1mFromMs},
@@ -167,6 +168,7 @@ void addMarketRoutes(DevRouter& router, Accounts& accounts)
         [](MarketState& market, const DevRequest& request, const MarketAccess&) {
             return answerCalendar(market, request);
         });
+    addArchiveRoutes(router, state);
 }
 
 } // namespace talvo::devservice

@@ -42,10 +42,7 @@ std::optional<DevReply> refuseWindow(const MarketAccess& access, std::optional<q
     return access.refuseOlderThanPlan(endMs ? *endMs : atMs ? *atMs : nowMs, nowMs);
 }
 
-// Where the served part of a window starts: the database holds nothing older than its boundary
-// unless an archive load brought it in. With `archive` the missing days are loaded instead,
-// answered by the archive's 409 (or 422 when too many days are missing).
-std::variant<qint64, DevReply> servedFrom(MarketState& state, const InstrumentSpec& spec,
+std::variant<qint64, DevReply> servedPart(MarketState& state, const InstrumentSpec& spec,
                                           const std::vector<Candle>& window, qint64 visibleFromMs, bool archive,
                                           qint64 nowMs)
 {
@@ -53,13 +50,34 @@ std::variant<qint64, DevReply> servedFrom(MarketState& state, const InstrumentSp
     if (first == window.end() || state.archive.holds(spec.canonical, first->tMs, nowMs))
         return visibleFromMs;
     if (archive) {
-        if (auto refusal = state.archive.load(spec.canonical, first->tMs, nowMs))
-            return DevReply::error(refusal->status, refusal->code, refusal->message, refusal->details);
+        if (auto refusal = state.archive.load(spec.canonical, first->tMs, nowMs)) {
+            DevReply reply = DevReply::error(refusal->status, refusal->code, refusal->message, refusal->details);
+            reply.delayMs = int(refusal->holdMs);
+            return reply;
+        }
         return visibleFromMs;
     }
     const auto held = std::find_if(first, window.end(),
                                    [&](const Candle& c) { return state.archive.holds(spec.canonical, c.tMs, nowMs); });
     return held == window.end() ? kMaxTime : held->tMs;
+}
+
+// Where the served part of a window starts: the database holds nothing older than its boundary
+// unless an archive load brought it in. With `archive` the missing days are loaded instead,
+// answered by the archive's 409 (or 422 when too many days are missing). Serving loaded days
+// counts as their use.
+std::variant<qint64, DevReply> servedFrom(MarketState& state, const InstrumentSpec& spec,
+                                          const std::vector<Candle>& window, qint64 visibleFromMs, bool archive,
+                                          qint64 nowMs)
+{
+    auto from = servedPart(state, spec, window, visibleFromMs, archive, nowMs);
+    if (const qint64* fromMs = std::get_if<qint64>(&from)) {
+        const auto first =
+            std::find_if(window.begin(), window.end(), [&](const Candle& c) { return c.tMs >= *fromMs; });
+        if (first != window.end())
+            state.archive.use(spec.canonical, first->tMs, nowMs);
+    }
+    return from;
 }
 
 QJsonObject candlesJson(const InstrumentSpec& spec, const std::vector<Candle>& candles, qint64 asOfMs, qint64 periodMs)

@@ -180,6 +180,7 @@ private slots:
 };
 
 int runMarketAccessTests(int argc, char** argv);
+int runMarketArchiveTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -187,6 +188,7 @@ int main(int argc, char** argv)
     DevServiceTest test;
     int failures = QTest::qExec(&test, argc, argv);
     failures += runMarketAccessTests(argc, argv);
+    failures += runMarketArchiveTests(argc, argv);
     return failures;
 }
 

@@ -72,6 +72,8 @@ MarketEndToEndTest::~MarketEndToEndTest() = default;
 void MarketEndToEndTest::initTestCase()
 {
     QVERIFY(m_service.start());
+    // Archive loads finish at once here: the request after the one that starts a load is served.
+    QVERIFY(m_service.setArchiveKnobs(QJsonObject{{"ms_per_day", 0}}));
     m_pipeline = std::make_unique<MarketPipeline>(m_service.baseUrl());
     const QString token = m_service.sessionToken(QStringLiteral("trader@talvo.dev"));
     QVERIFY(!token.isEmpty());

@@ -3,6 +3,7 @@
 
 #include "PipelineFixture.h"
 #include "ui/i18n/Localisation.h"
+#include "ui/net/CurrentUser.h"
 #include "ui/net/LocaleFollower.h"
 #include "ui/net/Session.h"
 #include "ui/net/TokenRenewal.h"
@@ -11,8 +12,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 using namespace talvo;
 using namespace talvo::net;
+
+Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
@@ -63,6 +68,42 @@ private slots:
         QVERIFY(!f.session.me()->hasFeature(QStringLiteral("export")));
         QCOMPARE(f.session.me()->viewDays.value_or(0), 365);
         QVERIFY(f.renewal.dueAtMs().has_value());
+    }
+
+    // The plan's days of view and of replay: only a finite number at or above 0 counts, a
+    // fraction keeps its whole days and a huge number is capped instead of overflowing.
+    void planDaysAreReadSafely_data()
+    {
+        QTest::addColumn<QJsonValue>("days");
+        QTest::addColumn<std::optional<int>>("expected");
+        const std::optional<int> none;
+        QTest::newRow("30") << QJsonValue(30) << std::optional(30);
+        QTest::newRow("0") << QJsonValue(0) << std::optional(0);
+        QTest::newRow("a fraction") << QJsonValue(7.9) << std::optional(7);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << none;
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << none;
+        QTest::newRow("negative") << QJsonValue(-1) << none;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("30")) << none;
+        QTest::newRow("infinite") << QJsonValue(std::numeric_limits<double>::infinity()) << none;
+        QTest::newRow("not a number") << QJsonValue(std::numeric_limits<double>::quiet_NaN()) << none;
+        QTest::newRow("beyond int") << QJsonValue(1e12) << std::optional(std::numeric_limits<int>::max());
+    }
+
+    void planDaysAreReadSafely()
+    {
+        QFETCH(QJsonValue, days);
+        QFETCH(std::optional<int>, expected);
+        for (const QString& key : {QStringLiteral("history_days"), QStringLiteral("view_days")}) {
+            QJsonObject entitlements{{"features", QJsonObject{}}};
+            if (!days.isUndefined())
+                entitlements.insert(key, days);
+            QJsonObject answer = me();
+            answer.insert("entitlements", entitlements);
+            const std::optional<CurrentUser> user = currentUserFromJson(answer);
+            QVERIFY(user);
+            const std::optional<int> read = key == QLatin1String("history_days") ? user->historyDays : user->viewDays;
+            QVERIFY2(read == expected, qPrintable(key));
+        }
     }
 
     void unauthorisedAtStartIsSignedOutWithoutExpiry()

@@ -113,4 +113,14 @@ int DevServiceProcess::stalledRequests() const
     return answer ? QJsonDocument::fromJson(*answer).object().value("count").toInt(-1) : -1;
 }
 
+bool DevServiceProcess::setArchiveKnobs(const QJsonObject& knobs) const
+{
+    return call("POST", QStringLiteral("/dev/archive"), knobs).has_value();
+}
+
+bool DevServiceProcess::resetArchive() const
+{
+    return call("DELETE", QStringLiteral("/dev/archive"), {}).has_value();
+}
+
 } // namespace talvo::testing

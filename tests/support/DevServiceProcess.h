@@ -32,6 +32,11 @@ public:
     // Requests the service holds unanswered by a stall fault whose client is still connected
     // (-1 when the service cannot tell).
     int stalledRequests() const;
+    // Turns the archive's knobs (see the service's /dev/archive): {"ms_per_day", "idle_hours",
+    // "refuse_above_days"}; the members left out keep their value.
+    bool setArchiveKnobs(const QJsonObject& knobs) const;
+    // The default knobs, with every loaded day and load under way forgotten.
+    bool resetArchive() const;
 
 private:
     // A development request answered within the start bound; none when it failed.
