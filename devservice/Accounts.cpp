@@ -52,7 +52,7 @@ SessionOrigin originOf(const QHttpServerRequest& request, const QString& client)
 Accounts::Accounts()
 {
     m_users.push_back({1, QStringLiteral("trader@talvo.dev"), QStringLiteral("user"), QStringLiteral("Pro"),
-                       QStringLiteral("en"), true, allFeatures(), 3650, 30});
+                       QStringLiteral("en"), true, allFeatures(), 3650, 365});
     QJsonObject maxFeatures = allFeatures();
     maxFeatures.insert("forward_analysis", QJsonArray{"analysis"});
     m_users.push_back({2, QStringLiteral("admin@talvo.dev"), QStringLiteral("admin"), QStringLiteral("Max"),
