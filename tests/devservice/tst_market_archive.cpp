@@ -352,14 +352,14 @@ private slots:
         QCOMPARE(get(dev, QString()).body.toObject().value("ms_per_day").toInt(), MarketArchive::kDefaultMsPerDay);
     }
 
-    // /me tells each plan's days of replay: Pro a month, the top plan everything (null), and
+    // /me tells each plan's days of replay: Pro a year, the top plan everything (null), and
     // plans without replay none.
     void historyDaysPerPlan_data()
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("history");
         QTest::addColumn<QJsonValue>("historyDays");
-        QTest::newRow("pro") << "trader@talvo.dev" << true << QJsonValue(30);
+        QTest::newRow("pro") << "trader@talvo.dev" << true << QJsonValue(365);
         QTest::newRow("max") << "admin@talvo.dev" << true << QJsonValue(QJsonValue::Null);
         QTest::newRow("core") << "kereskedo@talvo.dev" << false << QJsonValue(0);
         QTest::newRow("no plan") << "free@talvo.dev" << false << QJsonValue(0);
