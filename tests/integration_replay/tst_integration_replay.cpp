@@ -17,12 +17,15 @@
 #include "ui/drawing/canvas/ChartModel.h"
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/FrameServices.h"
+#include "ui/i18n/Localisation.h"
 #include "ui/indicators/UserStores.h"
 #include "ui/market/Coverage.h"
 #include "ui/net/QtHttpTransport.h"
+#include "ui/widgets/ThemeManager.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
@@ -81,6 +84,25 @@ struct Client {
         }
         return true;
     }
+    // With TALVO_SHOT_DIR set, the window is saved there in both themes and both languages.
+    void shoot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("TALVO_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        widgets::ThemeManager& theme = frame->services().theme;
+        for (const widgets::ThemeName shade : {widgets::ThemeName::Dark, widgets::ThemeName::Light}) {
+            for (const QString& locale : {QStringLiteral("en"), QStringLiteral("hu")}) {
+                theme.setTheme(shade);
+                i18n::setLocale(locale);
+                QTest::qWait(50);
+                frame->grab().save(QDir(dir).filePath(
+                    QStringLiteral("%1-%2-%3.png").arg(name, widgets::themeNameText(shade), locale)));
+            }
+        }
+        theme.setTheme(widgets::ThemeName::Dark);
+        i18n::setLocale(QStringLiteral("en"));
+    }
     bool settled() const
     {
         return page() && workspace().loaderState() && workspace().store() && !state().busy && !state().archive;
@@ -113,6 +135,7 @@ private slots:
         replay::ArchiveEdgeCard* card = client.replay().edgeCard();
         QVERIFY(client.waitFor([&] { return !card->isHidden(); }));
         QCOMPARE(card->title(), QStringLiteral("Older data is in the archive"));
+        client.shoot(QStringLiteral("archive-edge"));
         QVERIFY(card->button()->isEnabled());
         const qint64 edgeMs = *client.state().history.edge;
         const qint64 firstBefore = client.workspace().store()->bars.front().time;
@@ -144,6 +167,7 @@ private slots:
         QVERIFY(client.waitFor([&] { return !card->isHidden() && !card->retryButton()->isHidden(); }));
         QCOMPARE(card->title(), QStringLiteral("This replay cannot be loaded"));
         QVERIFY(card->text().contains(QStringLiteral("at a time")));
+        client.shoot(QStringLiteral("replay-refused"));
 
         QVERIFY(m_service.setArchiveKnobs({{"refuse_above_days", QJsonValue::Null}}));
         QTest::mouseClick(card->retryButton(), Qt::LeftButton);

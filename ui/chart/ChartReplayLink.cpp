@@ -10,6 +10,7 @@
 #include "ui/net/Features.h"
 #include "ui/net/RateLimitCountdown.h"
 #include "ui/net/Session.h"
+#include "ui/widgets/LiveText.h"
 
 #include <QSlider>
 
@@ -65,6 +66,7 @@ ChartReplayLink::ChartReplayLink(frame::FrameServices& services, panel::ChartPre
     });
     connect(&services.session, &net::Session::changed, this, &ChartReplayLink::refreshBar);
     connect(&services.countdown, &net::RateLimitCountdown::changed, this, &ChartReplayLink::refreshWaiting);
+    widgets::onLocaleChange(m_edgeCard, [this] { refreshCards(); });
     armMinuteTick();
     refreshBar();
 }

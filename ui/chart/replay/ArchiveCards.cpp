@@ -128,8 +128,8 @@ void ArchiveCard::place()
     const QSize room = parentWidget()->size();
     if (m_place == Place::Centre)
         move(std::max(0, (room.width() - width()) / 2), std::max(0, (room.height() - height()) / 2));
-    else
-        move(kSpace16Px, kSpace16Px * 3); // below the legend's first line
+    else // at the left, where the oldest bars are, clear of the legend at the top
+        move(kSpace16Px, std::max(0, (room.height() - height()) / 2));
     raise();
 }
 
@@ -171,7 +171,7 @@ QVBoxLayout* cardLayout(QFrame* card, QLabel* warning, QLabel* title)
 } // namespace
 
 ArchiveEdgeCard::ArchiveEdgeCard(QWidget* parent)
-    : ArchiveCard(Place::TopLeft, parent)
+    : ArchiveCard(Place::Left, parent)
     , m_text(wrappedLabel("archiveCardText", this))
     , m_refusal(wrappedLabel("archiveRefusal", this))
     , m_progress(new ArchiveProgressView(this))

@@ -41,7 +41,7 @@ private:
 class ArchiveCard : public QFrame {
     Q_OBJECT
 public:
-    enum class Place { TopLeft, Centre };
+    enum class Place { Left, Centre };
     ArchiveCard(Place place, QWidget* parent);
 
     QString title() const;

@@ -115,7 +115,7 @@ void ReplayMarksStrip::paintEvent(QPaintEvent*)
     painter.setPen(QPen(tokens.text, 1));
     painter.drawLine(QPointF(tickX, 0), QPointF(tickX, kTickHeightPx));
     painter.setPen(tokens.text2);
-    const QString label = edgeLabel();
+    const QString label = fontMetrics().elidedText(edgeLabel(), Qt::ElideRight, width());
     const int labelWidth = fontMetrics().horizontalAdvance(label);
     const int top = kTickHeightPx - 2;
     // The label runs away from the nearer end, so it stays inside the strip.
