@@ -1,8 +1,10 @@
 // Left and Right step the replay unless the focused control owns the arrow keys.
 
 #include "ReplayTests.h"
+#include "ui/chart/replay/ReplayBar.h"
 #include "ui/chart/replay/ReplayController.h"
 #include "ui/chart/replay/ReplayKeys.h"
+#include "ui/chart/replay/ReplayTimeline.h"
 #include "ui/core/ManualTimers.h"
 
 #include <QComboBox>
@@ -10,9 +12,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace talvo;
@@ -100,6 +104,57 @@ private slots:
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Left);
         QCOMPARE(controller.minute().value_or(0), live - 20 * 60'000);
+    }
+
+    // Dragging seeks forced (so the end does not end the replay); the release settles unforced,
+    // to now when the handle was at the end. The keyboard seeks unforced at once.
+    void timelineScrub()
+    {
+        ReplayTimeline timeline;
+        ReplayLimits limits;
+        limits.earliest = 1'000'000'000'000;
+        limits.liveMinute = limits.earliest + 100 * 60'000;
+        limits.lastPosition = limits.earliest + 100 * 60'000;
+        timeline.setRange(limits, 60'000, limits.earliest + 10 * 60'000);
+        QCOMPARE(timeline.slider()->value(), 10);
+        QSignalSpy seeks(&timeline, &ReplayTimeline::seekRequested);
+        QSignalSpy toNow(&timeline, &ReplayTimeline::seekToNowRequested);
+
+        emit timeline.slider()->sliderPressed();
+        timeline.slider()->setValue(100);
+        QCOMPARE(seeks.count(), 1);
+        QCOMPARE(seeks.last().at(0).toLongLong(), limits.lastPosition);
+        QCOMPARE(seeks.last().at(1).toBool(), true);
+        timeline.setRange(limits, 60'000, std::nullopt); // a report while held leaves the handle alone
+        QCOMPARE(timeline.slider()->value(), 100);
+        timeline.pointerReleased();
+        QCOMPARE(toNow.count(), 1);
+        QVERIFY(!timeline.grabbed());
+
+        timeline.slider()->setValue(40); // the keyboard
+        QCOMPARE(seeks.last().at(0).toLongLong(), limits.earliest + 40 * 60'000);
+        QCOMPARE(seeks.last().at(1).toBool(), false);
+        timeline.pointerReleased(); // not held: nothing
+        QCOMPARE(seeks.count(), 2);
+    }
+
+    // A pointer press on a step button holds; its click does not step again. A keyboard click steps.
+    void stepButtonsHoldWithThePointer()
+    {
+        ReplayBar bar;
+        ReplayBarState state;
+        state.allowed = true;
+        state.minute = 1'000'000'000'000;
+        bar.setState(state);
+        QSignalSpy holds(&bar, &ReplayBar::holdRequested);
+        QSignalSpy steps(&bar, &ReplayBar::stepRequested);
+        QTest::mouseClick(bar.backButton(), Qt::LeftButton);
+        QCOMPARE(holds.count(), 1);
+        QCOMPARE(holds.last().at(0).toInt(), -1);
+        QCOMPARE(steps.count(), 0);
+        bar.forwardButton()->click(); // as the keyboard's space does
+        QCOMPARE(steps.count(), 1);
+        QCOMPARE(steps.last().at(0).toInt(), 1);
     }
 };
 
