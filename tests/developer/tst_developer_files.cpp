@@ -114,7 +114,8 @@ private slots:
     {
         const SkillPackage first = buildSkillPackage();
         const SkillPackage second = buildSkillPackage();
-        QVERIFY2(std::holds_alternative<QByteArray>(first), qPrintable(std::get<QString>(first)));
+        const QString* failure = std::get_if<QString>(&first);
+        QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
         QCOMPARE(std::get<QByteArray>(first), std::get<QByteArray>(second));
     }
 

@@ -349,10 +349,11 @@ private slots:
             return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
                    std::abs(a.blue() - b.blue()) < 40;
         };
-        // Scale 8: slot 58 at x 581..588, credits 87 px high, rejected 29 px above it.
+        // Scale 8: slot 58 at x 581..588, credits 87 px high (y 33 down), rejected 29 px above it (y 4 to 33).
         QVERIFY(near(image.pixelColor(584, 110), tokens.accent));
-        QVERIFY(near(image.pixelColor(584, 40), tokens.down));
-        QVERIFY(!near(image.pixelColor(584, 20), tokens.down));
+        QVERIFY(near(image.pixelColor(584, 40), tokens.accent));
+        QVERIFY(near(image.pixelColor(584, 20), tokens.down));
+        QVERIFY(!near(image.pixelColor(584, 2), tokens.down));
         QVERIFY(!near(image.pixelColor(594, 110), tokens.accent)); // the last slot is empty
         QVERIFY(!near(image.pixelColor(590, 110), tokens.accent)); // the gap between slots
         // Slot 0 has only rejected requests, up to the full 116.
@@ -398,7 +399,7 @@ private slots:
         });
         auto* card = f.find<AiCard>();
         account::CodeDialog* code = card->askForKey();
-        code->codeInput()->setValue(QStringLiteral("654321")); // the sixth digit sends
+        code->codeInput()->paste(QStringLiteral("654321")); // the sixth digit sends
         f.settle();
         const QJsonObject body = f.lastBody("POST", QStringLiteral("/api-keys"));
         QCOMPARE(body.value("name").toString(), QStringLiteral("claude-2027-01-15"));
