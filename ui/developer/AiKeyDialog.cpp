@@ -1,6 +1,7 @@
 #include "ui/developer/AiKeyDialog.h"
 
 #include "ui/account/AccountCards.h"
+#include "ui/developer/DeveloperStyle.h"
 #include "ui/developer/KeyFile.h"
 #include "ui/frame/FileSaver.h"
 #include "ui/frame/FrameServices.h"
@@ -30,6 +31,7 @@ AiKeyDialog::AiKeyDialog(frame::FrameServices& services, QByteArray keyFile, std
     setObjectName(QStringLiteral("aiKeyDialog"));
     setTitle(widgets::catalogText(QStringLiteral("apiPage.created")));
     auto* body = new QWidget;
+    followDeveloperStyle(body, services.theme);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* warning = new QFrame(body);

@@ -58,6 +58,13 @@ QString developerStyleSheet(const widgets::DesignTokens& tokens)
     return account::accountStyleSheet(tokens) + widgets::themedStyleSheet(QString::fromLatin1(kDeveloperSheet), tokens);
 }
 
+void followDeveloperStyle(QWidget* widget, widgets::ThemeManager& theme)
+{
+    const auto apply = [widget, &theme] { widgets::setOwnStyleSheet(widget, developerStyleSheet(theme.tokens())); };
+    apply();
+    QObject::connect(&theme, &widgets::ThemeManager::themeChanged, widget, apply);
+}
+
 void setThemedIcon(QPushButton* button, DeveloperIcon icon, widgets::ThemeManager& theme)
 {
     const auto apply = [button, icon, &theme] {

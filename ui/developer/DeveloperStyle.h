@@ -20,6 +20,9 @@ namespace talvo::developer {
 enum class DeveloperIcon { Key, Download };
 
 QString developerStyleSheet(const widgets::DesignTokens& tokens);
+// Gives `widget` the page's rules, again after every theme change: for dialogs, which live on the
+// window and not under the page.
+void followDeveloperStyle(QWidget* widget, widgets::ThemeManager& theme);
 // Gives `button` the icon in the text colour, again after every theme change.
 void setThemedIcon(QPushButton* button, DeveloperIcon icon, widgets::ThemeManager& theme);
 // A label showing the icon in the secondary text colour, again after every theme change.

@@ -3,6 +3,7 @@
 #include "ui/account/AccountCards.h"
 #include "ui/account/CodeDialog.h"
 #include "ui/developer/ApiKeys.h"
+#include "ui/developer/DeveloperStyle.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/net/ServiceClient.h"
@@ -161,6 +162,7 @@ void NewKeyDialog::showCreated(const QString& secret, const QString& prefix)
 {
     setTitle(widgets::catalogText(QStringLiteral("apiPage.created")));
     auto* view = new QWidget;
+    followDeveloperStyle(view, m_services.theme);
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(widgets::metrics::kSpace12Px);
