@@ -30,6 +30,9 @@ AiKeyDialog::AiKeyDialog(frame::FrameServices& services, QByteArray keyFile, std
 {
     setObjectName(QStringLiteral("aiKeyDialog"));
     setTitle(widgets::catalogText(QStringLiteral("apiPage.created")));
+    // Wide, so the warning's sentences stay on few lines: the dialog measures wrapped lines at the
+    // panel's width, a little wider than the scrolling body really is.
+    setWide(true);
     auto* body = new QWidget;
     followDeveloperStyle(body, services.theme);
     auto* layout = new QVBoxLayout(body);
