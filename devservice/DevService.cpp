@@ -46,13 +46,14 @@ DevService::DevService(QObject* parent)
     : QObject(parent)
 {
     addMetaRoutes(m_router);
-    addMarketRoutes(m_router, m_accounts);
+    addMarketRoutes(m_router, m_accounts, &m_developer);
     m_faults.addRoutes(m_router);
     m_accounts.addRoutes(m_router);
     m_userSettings.addRoutes(m_router);
     m_signIn.addRoutes(m_router);
     m_accountRoutes.addRoutes(m_router);
     m_mailbox.addRoutes(m_router);
+    m_developer.addRoutes(m_router);
     // Every request goes through our own table, so unknown paths get the service's error body.
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         answer(request, std::move(responder));

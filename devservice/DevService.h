@@ -6,6 +6,7 @@
 #include "devservice/Accounts.h"
 #include "devservice/DevMailbox.h"
 #include "devservice/DevRouter.h"
+#include "devservice/DeveloperRoutes.h"
 #include "devservice/FaultInjector.h"
 #include "devservice/SignIn.h"
 #include "devservice/UserSettingsRoutes.h"
@@ -37,6 +38,7 @@ private:
     DevMailbox m_mailbox;
     SignIn m_signIn{m_accounts, m_mailbox};
     AccountRoutes m_accountRoutes{m_accounts, m_signIn};
+    DeveloperRoutes m_developer{m_accounts, m_signIn};
 };
 
 } // namespace talvo::devservice

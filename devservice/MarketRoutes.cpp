@@ -34,16 +34,33 @@ std::shared_ptr<MarketState> makeState()
                                                      historyFrom + 60 * kDayMsDev, historyFrom + 100 * kDayMsDev});
 }
 
-// A market route: 401 without a live session, 403 when the plan has no chart.
-DevHandler marketRoute(Accounts& accounts, std::shared_ptr<MarketState> state, MarketHandler handler)
+DevReply answerAs(const DevUser& user, MarketState& state, const DevRequest& request, const MarketHandler& handler)
 {
-    return requireSignIn(accounts, [state = std::move(state), handler = std::move(handler)](const DevRequest& request,
-                                                                                            const DevUser& user) {
-        const MarketAccess access(user);
-        if (auto refusal = access.refuseChart())
-            return *refusal;
-        return handler(*state, request, access);
+    const MarketAccess access(user);
+    if (auto refusal = access.refuseChart())
+        return *refusal;
+    return handler(state, request, access);
+}
+
+// A market route: 401 without a live session, 403 when the plan has no chart.
+DevHandler marketRoute(Accounts& accounts, std::shared_ptr<MarketState> state, MarketHandler handler,
+                       MarketMeter* meter)
+{
+    return requireSignIn(accounts, [state = std::move(state), handler = std::move(handler),
+                                    meter](const DevRequest& request, const DevUser& user) {
+        DevReply reply = answerAs(user, *state, request, handler);
+        if (meter)
+            meter->countWeb(user, reply);
+        return reply;
     });
+}
+
+// The same answer for an API key at the integration address.
+DevHandler integrationRoute(MarketMeter& meter, std::shared_ptr<MarketState> state, MarketHandler handler)
+{
+    return [&meter, state = std::move(state), handler = std::move(handler)](const DevRequest& request) {
+        return meter.keyed(request, [&](const DevUser& user) { return answerAs(user, *state, request, handler); });
+    };
 }
 
 QJsonObject instrumentJson(const InstrumentSpec& spec, qint64 historyFromMs)
@@ -142,13 +159,23 @@ DevReply answerCatalog(const MarketAccess& access)
 
 } // namespace
 
-void addMarketRoutes(DevRouter& router, Accounts& accounts)
+void addMarketRoutes(DevRouter& router, Accounts& accounts, MarketMeter* meter)
 {
     const std::shared_ptr<MarketState> state = makeState();
     const auto add = [&](const QString& path, MarketHandler handler) {
-        router.add("GET", path, marketRoute(accounts, state, std::move(handler)));
+        router.add("GET", path, marketRoute(accounts, state, handler, meter));
     };
-    add(QStringLiteral("/instruments"), [](MarketState& market, const DevRequest&, const MarketAccess& access) {
+    // The integration API's names for the data a key may read.
+    static const QHash<QString, QString> kIntegrationPaths{{"/instruments", "/integration/instruments"},
+                                                           {"/candles", "/integration/candles"},
+                                                           {"/indicators", "/integration/indicators"},
+                                                           {"/orderbook/heatmap", "/integration/heatmap"}};
+    const auto addKeyed = [&](const QString& path, MarketHandler handler) {
+        if (meter)
+            router.add("GET", kIntegrationPaths.value(path), integrationRoute(*meter, state, handler));
+        add(path, std::move(handler));
+    };
+    addKeyed(QStringLiteral("/instruments"), [](MarketState& market, const DevRequest&, const MarketAccess& access) {
         const qint64 visibleFrom = access.visibleFromMs(market.data.historyFromMs(), marketNowMs());
         QJsonArray list;
         for (const InstrumentSpec& spec : market.data.instruments())
@@ -157,12 +184,12 @@ void addMarketRoutes(DevRouter& router, Accounts& accounts)
     });
     add(QStringLiteral("/indicators/catalog"),
         [](MarketState&, const DevRequest&, const MarketAccess& access) { return answerCatalog(access); });
-    add(QStringLiteral("/candles"), answerCandles);
+    addKeyed(QStringLiteral("/candles"), answerCandles);
     add(QStringLiteral("/candles/live"), [](MarketState& market, const DevRequest& request, const MarketAccess&) {
         return answerLive(market, request);
     });
-    add(QStringLiteral("/indicators"), answerIndicators);
-    add(QStringLiteral("/orderbook/heatmap"), answerHeatmap);
+    addKeyed(QStringLiteral("/indicators"), answerIndicators);
+    addKeyed(QStringLiteral("/orderbook/heatmap"), answerHeatmap);
     add(QStringLiteral("/instruments/:canonical/coverage"), answerCoverage);
     add(QStringLiteral("/instruments/:canonical/calendar"),
         [](MarketState& market, const DevRequest& request, const MarketAccess&) {

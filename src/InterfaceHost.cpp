@@ -12,6 +12,7 @@
 #include "ui/core/NetworkStatus.h"
 #include "ui/core/QtTimers.h"
 #include "ui/core/SecretStore.h"
+#include "ui/developer/DeveloperPage.h"
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/DeepLinkListener.h"
 #include "ui/frame/FrameServices.h"
@@ -72,6 +73,11 @@ void InterfaceHost::start(const QString& location)
     m_frame->addPage(QStringLiteral("account"),
                      [stores](frame::FrameServices& services, const frame::RouteMatch& match, const frame::Location&) {
                          return new account::AccountPage(services, *stores, match);
+                     });
+    // The "Usage and export" tab takes a further card from here (the data exports) once there is one.
+    m_frame->addPage(QStringLiteral("developer"),
+                     [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location&) {
+                         return new developer::DeveloperPage(services, developer::UsageTabCard{});
                      });
     auth::addAuthPages(*m_frame);
     m_window.setContent(m_frame);
