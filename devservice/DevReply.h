@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
+#include <QString>
 
 namespace talvo::devservice {
 
@@ -13,6 +14,8 @@ struct DevReply final {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
+    // When set, the body is this file, streamed from disk in pieces instead of `body`.
+    QString filePath;
 
     static DevReply json(const QJsonValue& value, int status = 200);
     // The service's error body: {"error":{"code","message","details"}}.

@@ -1,5 +1,6 @@
 #include "devservice/MarketRoutes.h"
 
+#include "devservice/ExportFile.h"
 #include "devservice/MarketAccess.h"
 #include "devservice/MarketIndicators.h"
 #include "devservice/MarketQuery.h"
@@ -57,6 +58,8 @@ QJsonObject instrumentJson(const InstrumentSpec& spec, qint64 historyFromMs)
         {"price_decimals", spec.priceDecimals},
         {"display_tz", spec.displayTz ? QJsonValue(*spec.displayTz) : QJsonValue(QJsonValue::Null)},
         {"history_from_ms", historyFromMs},
+        {"book", spec.book},
+        {"book_step", spec.book ? QJsonValue(bookStepOf(spec)) : QJsonValue(QJsonValue::Null)},
     };
 }
 
@@ -95,7 +98,7 @@ DevReply answerCoverage(MarketState& state, const DevRequest& request, const Mar
         {"load_max_days", MarketArchive::kMaxDays},
         {"load_idle_hours", MarketArchive::kIdleHours},
         {"loaded", state.archive.loadedJson(spec.canonical, now)},
-        {"book_from_ms", state.bookFromMs},
+        {"book_from_ms", spec.bookStored ? QJsonValue(double(state.bookFromMs)) : QJsonValue(QJsonValue::Null)},
         {"book_1m_from_ms", state.book1mFromMs},
     });
 }
@@ -141,9 +144,9 @@ DevReply answerCatalog(const MarketAccess& access)
 
 } // namespace
 
-void addMarketRoutes(DevRouter& router, Accounts& accounts)
+std::shared_ptr<MarketState> addMarketRoutes(DevRouter& router, Accounts& accounts)
 {
-    const std::shared_ptr<MarketState> state = makeState();
+    std::shared_ptr<MarketState> state = makeState();
     const auto add = [&](const QString& path, MarketHandler handler) {
         router.add("GET", path, marketRoute(accounts, state, std::move(handler)));
     };
@@ -167,6 +170,7 @@ void addMarketRoutes(DevRouter& router, Accounts& accounts)
         [](MarketState& market, const DevRequest& request, const MarketAccess&) {
             return answerCalendar(market, request);
         });
+    return state;
 }
 
 } // namespace talvo::devservice

@@ -6,8 +6,13 @@
 #include "devservice/Accounts.h"
 #include "devservice/DevRouter.h"
 
+#include <memory>
+
 namespace talvo::devservice {
 
-void addMarketRoutes(DevRouter& router, Accounts& accounts);
+struct MarketState;
+
+// Returns the market the routes answer from, for other routes that read it.
+std::shared_ptr<MarketState> addMarketRoutes(DevRouter& router, Accounts& accounts);
 
 } // namespace talvo::devservice

@@ -2,7 +2,8 @@
 # Sourced, not run: it defines talvo_setup and TALVO_BUILD_DIR.
 
 TALVO_PACKAGES=(cmake g++ ninja-build ccache clang-format libgl-dev qt6-base-dev qt6-svg-dev qt6-httpserver-dev
-                qt6-websockets-dev qt6-tools-dev libqrencode-dev qtkeychain-qt6-dev pkg-config xvfb xauth)
+                qt6-websockets-dev qt6-tools-dev libqrencode-dev qtkeychain-qt6-dev pkg-config xvfb xauth
+                zlib1g-dev)
 
 talvo_missing_packages() {
     local package
