@@ -12,6 +12,7 @@
 #include "ui/core/NetworkStatus.h"
 #include "ui/core/QtTimers.h"
 #include "ui/core/SecretStore.h"
+#include "ui/exports/ExportsPage.h"
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/DeepLinkListener.h"
 #include "ui/frame/FrameServices.h"
@@ -72,6 +73,10 @@ void InterfaceHost::start(const QString& location)
     m_frame->addPage(QStringLiteral("account"),
                      [stores](frame::FrameServices& services, const frame::RouteMatch& match, const frame::Location&) {
                          return new account::AccountPage(services, *stores, match);
+                     });
+    m_frame->addPage(QStringLiteral("exports"),
+                     [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location&) {
+                         return new exports::ExportsPage(services);
                      });
     auth::addAuthPages(*m_frame);
     m_window.setContent(m_frame);

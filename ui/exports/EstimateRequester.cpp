@@ -111,6 +111,7 @@ void EstimateRequester::send()
         setState(State::Loading);
     };
     options.waitOutPause = std::move(wait);
+    setState(State::Loading); // before sending: an answer may come back at once
     // The abort above drops every answer of an older request, so whatever arrives is this one's.
     m_client.request("POST", kEstimatePath, std::move(options), [this](const net::RequestResult& result) {
         m_inFlight.reset();
@@ -127,7 +128,6 @@ void EstimateRequester::send()
         }
         setState(State::Ready);
     });
-    setState(State::Loading);
 }
 
 } // namespace talvo::exports

@@ -99,8 +99,8 @@ void ExportDownload::stream(const QString& path)
         request.headers.append({"Authorization", "Bearer " + token.toUtf8()});
     request.onChunk = [this](const QByteArray& piece) { onChunk(piece); };
     m_inFlight.emplace();
-    m_client.transport().send(request, m_inFlight->signal(), [this](net::HttpResult result) { onAnswer(result); });
     emit progress(0, m_expected);
+    m_client.transport().send(request, m_inFlight->signal(), [this](net::HttpResult result) { onAnswer(result); });
 }
 
 void ExportDownload::onChunk(const QByteArray& piece)

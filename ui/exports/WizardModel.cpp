@@ -120,8 +120,10 @@ WizardView evaluateWizard(const WizardChoices& choices, const WizardContext& con
     view.instrument = effectiveInstrument(choices, context);
     const std::optional<BookCoverage> coverage = book ? context.coverage : std::nullopt;
     const bool bookKnownNull = coverage && coverage->bookFromKnown && !coverage->bookFromMs;
+    // Without an instrument there is no history to offer periods of.
     view.bounds = offerBounds(context.nowMs, view.instrument ? view.instrument->historyFromMs : 0,
-                              coverage ? coverage->bookFromMs : std::nullopt, bookKnownNull, context.viewDays);
+                              coverage ? coverage->bookFromMs : std::nullopt, bookKnownNull || !view.instrument,
+                              context.viewDays);
     view.years = offeredYears(view.bounds, choices.periodLength);
     view.period = choosePeriod(view.bounds, choices.periodLength, choices.year, choices.periodNumber);
     view.periods = offeredPeriods(view.bounds, choices.periodLength, view.period.year);

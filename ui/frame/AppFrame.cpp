@@ -8,6 +8,7 @@
 #include "ui/frame/ExternalLinks.h"
 #include "ui/frame/FileSaver.h"
 #include "ui/frame/FrameStyle.h"
+#include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/frame/Shell.h"
 #include "ui/frame/StatusSlot.h"
@@ -166,7 +167,12 @@ Page* AppFrame::makePage(const RouteMatch& match, const Location& location)
         {"chart", "nav.chart"},        {"account", "nav.account"},     {"developer", "nav.api"},
         {"admin", "nav.admin"},        {"login", "common.signIn"},     {"register", "common.signIn"},
         {"authLink", "common.signIn"}, {"authEmail", "common.signIn"}, {"pricing", "common.comparePlans"}};
-    return new PendingPage(titles.value(match.name, QStringLiteral("nav.main")));
+    auto* page = new PendingPage(titles.value(match.name, QStringLiteral("nav.main")));
+    if (match.name == QStringLiteral("developer")) {
+        page->addLink(widgets::catalogText(QStringLiteral("exports.title")),
+                      [this] { m_router->navigate(QString(routes::kExports)); });
+    }
+    return page;
 }
 
 void AppFrame::showPage(const RouteMatch& match, const Location& location)

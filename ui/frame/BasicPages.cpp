@@ -42,4 +42,13 @@ PendingPage::PendingPage(const QString& titleKey, QWidget* parent)
     layout->addStretch();
 }
 
+void PendingPage::addLink(widgets::TextSource label, std::function<void()> onClick)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    QPushButton* link = widgets::makeButton(std::move(label), widgets::ButtonVariant::Ghost, this);
+    link->setObjectName(QStringLiteral("pendingLink"));
+    connect(link, &QPushButton::clicked, this, std::move(onClick));
+    layout->insertWidget(layout->count() - 1, link, 0, Qt::AlignLeft);
+}
+
 } // namespace talvo::frame

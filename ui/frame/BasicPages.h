@@ -3,6 +3,7 @@
 // of this build.
 
 #include "ui/frame/Page.h"
+#include "ui/widgets/LiveText.h"
 
 namespace talvo::frame {
 
@@ -17,6 +18,9 @@ class PendingPage final : public Page {
     Q_OBJECT
 public:
     PendingPage(const QString& titleKey, QWidget* parent = nullptr);
+
+    // A button under the title that leads on (to a screen already built elsewhere).
+    void addLink(widgets::TextSource label, std::function<void()> onClick);
 };
 
 } // namespace talvo::frame
