@@ -98,6 +98,19 @@ struct ExportRoutes::Job {
     qint64 readyAt = kNone;
     std::unique_ptr<ExportWriter> writer;
     std::unique_ptr<GzipFile> gzip;
+    int level = kGzipLevel;
+    // A sample of a given size: the writer starts over until that much text is written.
+    qint64 targetBytes = 0;
+    qint64 writtenBytes = 0;
+    qint64 writtenRows = 0;
+    std::function<std::unique_ptr<ExportWriter>()> startOver;
+
+    bool finished() const { return targetBytes > 0 ? writtenBytes >= targetBytes : writer->done(); }
+    double share() const
+    {
+        return targetBytes > 0 ? double(writtenBytes) / double(targetBytes)
+                               : double(writer->doneRows()) / double(std::max<qint64>(1, writer->totalRows()));
+    }
 };
 
 ExportRoutes::ExportRoutes(Accounts& accounts, std::shared_ptr<MarketState> market, QObject* parent)
@@ -330,7 +343,7 @@ void ExportRoutes::work()
             job->status = JobStatus::Running;
             job->startedAt = nowMs();
             job->gzip = std::make_unique<GzipFile>();
-            if (!job->gzip->open(job->path, kGzipLevel) || !job->gzip->write(job->writer->header())) {
+            if (!job->gzip->open(job->path, job->level) || !job->gzip->write(job->writer->header())) {
                 job->status = JobStatus::Failed;
                 job->error = QStringLiteral("the export failed (internal error); request it again later");
                 continue;
@@ -338,20 +351,24 @@ void ExportRoutes::work()
         }
         // Paced: exactly that many rows per tick; else as many as the tick's budget allows.
         do {
-            if (!job->gzip->write(job->writer->nextRows(m_rowsPerTick > 0 ? m_rowsPerTick : kSliceRows))) {
+            if (job->writer->done() && job->startOver)
+                job->writer = job->startOver();
+            const QByteArray rows = job->writer->nextRows(m_rowsPerTick > 0 ? m_rowsPerTick : kSliceRows);
+            if (!job->gzip->write(rows)) {
                 job->status = JobStatus::Failed;
                 job->error = QStringLiteral("the export failed (internal error); request it again later");
                 break;
             }
-        } while (!job->writer->done() && m_rowsPerTick == 0 && budget.elapsed() < kSliceBudgetMs);
+            job->writtenBytes += rows.size();
+            job->writtenRows += std::count(rows.begin(), rows.end(), '\n');
+        } while (!job->finished() && m_rowsPerTick == 0 && budget.elapsed() < kSliceBudgetMs);
         if (job->status == JobStatus::Failed)
             continue;
-        const qint64 total = std::max<qint64>(1, job->writer->totalRows());
-        job->progress = std::min(99.0, 100.0 * double(job->writer->doneRows()) / double(total));
-        if (job->writer->done()) {
+        job->progress = std::min(99.0, 100.0 * job->share());
+        if (job->finished()) {
             job->gzip->finish();
             job->gzip.reset();
-            job->rows = job->writer->totalRows();
+            job->rows = job->writtenRows;
             job->writer.reset();
             job->bytes = QFileInfo(job->path).size();
             job->progress = 100;
@@ -371,8 +388,8 @@ DevReply ExportRoutes::devControl(const QJsonObject& body)
     return DevReply::json(QJsonObject{{"now_ms", double(nowMs())}});
 }
 
-// A ready order-book export of at least `bytes` bytes, written without compression so its size is
-// what was asked for (a large download to measure).
+// An order-book export of at least `bytes` bytes, written without compression so its size is what
+// was asked for (a large download to measure); computed like any other.
 DevReply ExportRoutes::devSample(const QJsonObject& body)
 {
     const DevUser* user = m_accounts.userByEmail(body.value("email").toString());
@@ -396,29 +413,16 @@ DevReply ExportRoutes::devSample(const QJsonObject& body)
     job->createdAt = nowMs();
     const qint64 from = m_market->data.historyFromMs();
     const qint64 to = marketNowMs() / kMinuteMs * kMinuteMs;
-    std::optional<ExportWriter> writer;
-    writer.emplace(m_market->data, instrument, spec, from, to);
-    GzipFile gzip;
-    if (!gzip.open(job->path, kStoredLevel) || !gzip.write(writer->header()))
-        return DevReply::error(500, QStringLiteral("internal"), QStringLiteral("cannot write the sample"));
-    qint64 written = 0;
-    qint64 rows = 0;
-    while (written < wanted) {
-        if (writer->done())
-            writer.emplace(m_market->data, instrument, spec, from, to); // the history again, until big enough
-        const QByteArray text = writer->nextRows(kSliceRows);
-        gzip.write(text);
-        written += text.size();
-        rows += std::count(text.begin(), text.end(), '\n');
-    }
-    gzip.finish();
-    job->rows = rows;
-    job->bytes = QFileInfo(job->path).size();
-    job->status = JobStatus::Ready;
-    job->progress = 100;
-    job->startedAt = job->readyAt = nowMs();
+    job->startOver = [this, &instrument, spec, from, to] {
+        return std::make_unique<ExportWriter>(m_market->data, instrument, spec, from, to);
+    };
+    job->writer = job->startOver();
+    job->level = kStoredLevel;
+    job->targetBytes = wanted;
     m_jobs.push_back(std::move(job));
-    return DevReply::json(recordJson(*m_jobs.back()), 201);
+    if (!m_worker.isActive())
+        m_worker.start();
+    return DevReply::json(recordJson(*m_jobs.back()), 202);
 }
 
 void ExportRoutes::addRoutes(DevRouter& router)

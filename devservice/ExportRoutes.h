@@ -6,7 +6,7 @@
 // is written a slice at a time) → ready → expired 24 h later. The clock is the store's own, so
 // tests can move it:
 //   POST /api/v1/dev/exports {"advance_ms": n, "rows_per_tick": n}   moves the clock; paces the work (0: full speed)
-//   POST /api/v1/dev/exports/sample {"email": e, "bytes": n}          a ready export of about n bytes
+//   POST /api/v1/dev/exports/sample {"email": e, "bytes": n}          an export of about n bytes
 
 #include "devservice/Accounts.h"
 #include "devservice/DevRouter.h"

@@ -31,7 +31,7 @@ using namespace talvo::exports;
 
 namespace {
 
-constexpr int kWaitMs = 30'000;
+constexpr int kWaitMs = 120'000;
 const QByteArray kOldContents = "the file that was there before\n";
 
 struct Pipeline {
@@ -95,13 +95,9 @@ private:
         return *result;
     }
 
-    // Requests an export and waits until the service has its file ready; its record.
-    std::optional<ExportRecord> readyExport(const QJsonObject& request)
+    // Waits until the service has the export's file ready; its record.
+    std::optional<ExportRecord> waitReady(const QString& id)
     {
-        const net::RequestResult created = call("POST", QStringLiteral("/exports"), request);
-        if (!created.ok())
-            return std::nullopt;
-        const QString id = created.value.toObject().value("id").toString();
         std::optional<ExportRecord> record;
         const bool settled = QTest::qWaitFor(
             [&] {
@@ -113,11 +109,19 @@ private:
         return settled && record && record->status == ExportStatus::Ready ? record : std::nullopt;
     }
 
+    // Requests an export; its record once ready.
+    std::optional<ExportRecord> readyExport(const QJsonObject& request)
+    {
+        const net::RequestResult created = call("POST", QStringLiteral("/exports"), request);
+        return created.ok() ? waitReady(created.value.toObject().value("id").toString()) : std::nullopt;
+    }
+
+    // A ready export of about `bytes` bytes.
     std::optional<ExportRecord> sample(qint64 bytes)
     {
         const net::RequestResult made = call("POST", QStringLiteral("/dev/exports/sample"),
                                              QJsonObject{{"email", "trader@talvo.dev"}, {"bytes", double(bytes)}});
-        return made.ok() ? exportRecordFromJson(made.value) : std::nullopt;
+        return made.ok() ? waitReady(made.value.toObject().value("id").toString()) : std::nullopt;
     }
 
     // Downloads into `path`; how it ended.

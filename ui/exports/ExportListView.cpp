@@ -255,7 +255,10 @@ QWidget* ExportListView::makeTable(QWidget* parent)
                 effect->setOpacity(kExpiredOpacity);
                 cells[column]->setGraphicsEffect(effect);
             }
-            grid->addWidget(cells[column], line, column, Qt::AlignTop);
+            // Badges and buttons keep their own width; text and meters take the column's.
+            const bool compact =
+                qobject_cast<QPushButton*>(cells[column]) || cells[column]->objectName() == QStringLiteral("badge");
+            grid->addWidget(cells[column], line, column, compact ? Qt::AlignTop | Qt::AlignLeft : Qt::AlignTop);
         }
         ++line;
     }

@@ -135,6 +135,7 @@ ExportsCard::ExportsCard(frame::FrameServices& services, QWidget* parent, Choose
         choosePath = [files = &services.files](const QString& name) { return files->choosePath(name); };
     m_list = new ExportList(services.client, services.timers, this);
     m_listView = new ExportListView(services, *m_list, std::move(choosePath), this);
+    layout->addSpacing(widgets::metrics::kSpace16Px);
     layout->addWidget(m_listView);
 
     m_instruments->setRequest(kInstrumentsPath);

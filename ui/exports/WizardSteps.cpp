@@ -85,6 +85,24 @@ RadioCard radioCard(const QString& title, const QString& text, bool checked, boo
     return RadioCard{frame, radio, layout};
 }
 
+// A switch with its label beside it; `onToggle` gets the new state.
+QWidget* switchRow(const QString& name, const QString& labelKey, bool checked, QWidget* parent,
+                   std::function<void(bool)> onToggle, QObject* context)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(widgets::metrics::kSpace8Px);
+    auto* toggle = new widgets::Switch(row);
+    toggle->setObjectName(name);
+    toggle->setLabel(widgets::catalogText(labelKey));
+    toggle->setChecked(checked);
+    QObject::connect(toggle, &widgets::Switch::toggled, context, std::move(onToggle));
+    line->addWidget(toggle);
+    line->addWidget(new QLabel(i18n::text(labelKey), row), 1);
+    return row;
+}
+
 QComboBox* selector(QWidget* parent, const QString& name)
 {
     auto* box = new QComboBox(parent);
@@ -188,7 +206,6 @@ QWidget* ExportWizard::periodStep()
     auto* row = new QHBoxLayout;
     row->setSpacing(widgets::metrics::kSpace8Px);
     auto* length = new widgets::SegmentedControl(step);
-    length->setObjectName(QStringLiteral("periodLength"));
     length->setGroupName(widgets::catalogText(QStringLiteral("exports.periodLength")));
     length->setOptions({{QStringLiteral("quarter"), widgets::catalogText(QStringLiteral("exports.quarter")), {}},
                         {QStringLiteral("month"), widgets::catalogText(QStringLiteral("exports.month")), {}}});
@@ -289,13 +306,9 @@ QWidget* ExportWizard::customPicker(QWidget* parent)
     candles->setChecked(true);
     candles->setEnabled(false);
     layout->addWidget(candles);
-    auto* volume = new widgets::Switch(picker);
-    volume->setObjectName(QStringLiteral("volumeSwitch"));
-    volume->setLabel(widgets::catalogText(QStringLiteral("exports.volume")));
-    volume->setChecked(m_choices.switches.volume);
-    connect(volume, &widgets::Switch::toggled, this,
-            [this](bool on) { change([on](WizardChoices& c) { c.switches.volume = on; }); });
-    layout->addWidget(volume);
+    layout->addWidget(switchRow(
+        QStringLiteral("volumeSwitch"), QStringLiteral("exports.volume"), m_choices.switches.volume, picker,
+        [this](bool on) { change([on](WizardChoices& c) { c.switches.volume = on; }); }, this));
 
     layout->addWidget(caption(QStringLiteral("exports.indicators"), picker));
     auto* families = new QGridLayout;
@@ -369,20 +382,12 @@ QWidget* ExportWizard::customPicker(QWidget* parent)
             textLine(i18n::text(QStringLiteral("exports.unavailable"), {{"codes", codeListText(unavailable)}}), picker,
                      QStringLiteral("warn")));
     layout->addWidget(textLine(i18n::text(QStringLiteral("exports.signals")), picker, QStringLiteral("muted")));
-    auto* past = new widgets::Switch(picker);
-    past->setObjectName(QStringLiteral("pastSwitch"));
-    past->setLabel(widgets::catalogText(QStringLiteral("exports.past")));
-    past->setChecked(m_choices.switches.past);
-    connect(past, &widgets::Switch::toggled, this,
-            [this](bool on) { change([on](WizardChoices& c) { c.switches.past = on; }); });
-    layout->addWidget(past);
-    auto* forward = new widgets::Switch(picker);
-    forward->setObjectName(QStringLiteral("forwardSwitch"));
-    forward->setLabel(widgets::catalogText(QStringLiteral("exports.forward")));
-    forward->setChecked(m_choices.switches.forward);
-    connect(forward, &widgets::Switch::toggled, this,
-            [this](bool on) { change([on](WizardChoices& c) { c.switches.forward = on; }); });
-    layout->addWidget(forward);
+    layout->addWidget(switchRow(
+        QStringLiteral("pastSwitch"), QStringLiteral("exports.past"), m_choices.switches.past, picker,
+        [this](bool on) { change([on](WizardChoices& c) { c.switches.past = on; }); }, this));
+    layout->addWidget(switchRow(
+        QStringLiteral("forwardSwitch"), QStringLiteral("exports.forward"), m_choices.switches.forward, picker,
+        [this](bool on) { change([on](WizardChoices& c) { c.switches.forward = on; }); }, this));
     if (m_view.columns) {
         QLabel* columns = textLine(columnsText(*m_view.columns), picker, QStringLiteral("accent"));
         columns->setObjectName(QStringLiteral("customColumns"));
@@ -399,7 +404,6 @@ QWidget* ExportWizard::bookContent(QWidget* parent)
 
     layout->addWidget(caption(QStringLiteral("exports.resolution"), content));
     auto* resolution = new widgets::SegmentedControl(content);
-    resolution->setObjectName(QStringLiteral("resolution"));
     resolution->setGroupName(widgets::catalogText(QStringLiteral("exports.resolution")));
     QList<widgets::SegmentOption> options;
     for (int minutes : kResolutionsMin) {
@@ -427,7 +431,6 @@ QWidget* ExportWizard::bookContent(QWidget* parent)
     layout->addWidget(caption(QStringLiteral("exports.priceStep"), content));
     auto* stepRow = new QHBoxLayout;
     auto* stepMult = new widgets::SegmentedControl(content);
-    stepMult->setObjectName(QStringLiteral("stepMult"));
     stepMult->setGroupName(widgets::catalogText(QStringLiteral("exports.priceStep")));
     QList<widgets::SegmentOption> multipliers;
     for (int mult : kStepMultipliers)
