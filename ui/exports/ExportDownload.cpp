@@ -8,6 +8,7 @@
 #include "ui/net/ServiceClient.h"
 
 #include <QSaveFile>
+#include <QThread>
 #include <QUrl>
 
 namespace talvo::exports {
@@ -38,6 +39,10 @@ ExportDownload::ExportDownload(net::ServiceClient& client, core::Timers& timers,
 
 ExportDownload::~ExportDownload()
 {
+    if (m_committer) {
+        m_committer->wait(); // the file goes with this object
+        delete m_committer;
+    }
     if (m_inFlight)
         m_inFlight->abort();
     discardFile();
@@ -150,20 +155,36 @@ void ExportDownload::onAnswer(const net::HttpResult& result)
             fail({std::nullopt, i18n::text(QStringLiteral("exports.download.incomplete"))});
         return;
     }
-    if (!m_file->commit()) {
-        const QString reason = m_file->errorString();
+    commitBeside();
+}
+
+void ExportDownload::commitBeside()
+{
+    // Putting the file in place flushes all of it to disk first, which takes far longer than a frame
+    // for a large file: that one call runs on a short-lived thread while nothing here touches the file.
+    auto outcome = std::make_shared<std::optional<QString>>(); // a failure's reason
+    QSaveFile* file = m_file.get();
+    m_committer = QThread::create([file, outcome] {
+        if (!file->commit())
+            *outcome = file->errorString();
+    });
+    connect(m_committer, &QThread::finished, this, [this, outcome] {
+        m_committer->deleteLater();
+        m_committer = nullptr;
         m_file.reset();
-        fail({std::nullopt, i18n::text(QStringLiteral("exports.download.writeFailed"), {{"reason", reason}})});
-        return;
-    }
-    m_file.reset();
-    end(DownloadEnd::Saved);
+        if (*outcome) {
+            fail({std::nullopt, i18n::text(QStringLiteral("exports.download.writeFailed"), {{"reason", **outcome}})});
+            return;
+        }
+        end(DownloadEnd::Saved);
+    });
+    m_committer->start();
 }
 
 void ExportDownload::cancel()
 {
-    if (m_ended)
-        return;
+    if (m_ended || m_committer)
+        return; // the whole file is being put in place: too late to cancel
     if (m_inFlight)
         m_inFlight->abort();
     m_inFlight.reset();

@@ -4,7 +4,8 @@
 // file name, then the body is streamed straight from the transport (bearer token, no renewal, no
 // rate-limit pause) into a QSaveFile. The chosen file is replaced only once the whole body has
 // arrived and its length matches the announced one; a failed or cancelled download leaves what
-// was there before untouched. The body never sits whole in memory.
+// was there before untouched. The body never sits whole in memory, and the final flush to disk
+// runs beside the interface thread.
 
 #include "ui/net/AbortSignal.h"
 #include "ui/net/ApiError.h"
@@ -18,6 +19,7 @@
 #include <optional>
 
 class QSaveFile;
+class QThread;
 
 namespace talvo::core {
 class Timers;
@@ -70,6 +72,7 @@ private:
     void fail(DownloadFailure failure);
     void end(DownloadEnd how);
     void discardFile();
+    void commitBeside();
 
     net::ServiceClient& m_client;
     core::Timers& m_timers;
@@ -77,6 +80,7 @@ private:
     QString m_id;
     QString m_path;
     std::unique_ptr<QSaveFile> m_file;
+    QThread* m_committer = nullptr; // while the complete file is put in place
     std::optional<net::AbortController> m_inFlight;
     qint64 m_received = 0;
     qint64 m_expected = -1;

@@ -101,7 +101,22 @@ QString codeListText(const QStringList& codes)
 
 QString presetName(Preset preset)
 {
-    return i18n::text(QStringLiteral("exports.preset.") + presetWire(preset));
+    switch (preset) {
+    case Preset::Ancient: return i18n::text(QStringLiteral("exports.preset.ancient"));
+    case Preset::All: return i18n::text(QStringLiteral("exports.preset.all"));
+    case Preset::Custom: return i18n::text(QStringLiteral("exports.preset.custom"));
+    }
+    return {};
+}
+
+QString presetText(Preset preset)
+{
+    switch (preset) {
+    case Preset::Ancient: return i18n::text(QStringLiteral("exports.preset.ancientText"));
+    case Preset::All: return i18n::text(QStringLiteral("exports.preset.allText"));
+    case Preset::Custom: return i18n::text(QStringLiteral("exports.preset.customText"));
+    }
+    return {};
 }
 
 QString columnsText(int columns)

@@ -26,6 +26,8 @@ QString resolutionText(int minutes);
 // A code list family by family: "DEMA ×8, NWE-15min, ATR".
 QString codeListText(const QStringList& codes);
 QString presetName(Preset preset);
+// The line under the preset's name.
+QString presetText(Preset preset);
 // The spec's summary; "{n} columns" follows when `columns` is given.
 QString specSummary(const QJsonValue& spec, std::optional<int> columns = std::nullopt);
 QString columnsText(int columns);

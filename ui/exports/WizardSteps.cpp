@@ -274,9 +274,8 @@ QWidget* ExportWizard::indicatorContent(QWidget* parent)
     QVBoxLayout* layout = column(content);
     for (Preset preset : {Preset::Ancient, Preset::All, Preset::Custom}) {
         const QStringList missing = missingCodes(preset, m_context.available);
-        const QString textKey = QStringLiteral("exports.preset.%1Text").arg(presetWire(preset));
         const RadioCard card =
-            radioCard(presetName(preset), i18n::text(textKey), m_choices.preset == preset, missing.isEmpty(), content);
+            radioCard(presetName(preset), presetText(preset), m_choices.preset == preset, missing.isEmpty(), content);
         card.radio->setObjectName(QStringLiteral("preset_") + presetWire(preset));
         if (!missing.isEmpty()) {
             card.layout->addWidget(
