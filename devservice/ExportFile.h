@@ -31,9 +31,9 @@ struct ExportSpecDev final {
     int levels = 50;
 };
 
-// The spec as the service reads it, or the 422 message that refuses it.
+// The export spec as the service reads it, or the 422 message that refuses it.
 std::variant<ExportSpecDev, QString> exportSpecFromJson(const QJsonValue& value);
-// The column names of the spec's CSV, in order.
+// The column names of the export spec's CSV, in order.
 QStringList exportColumns(const ExportSpecDev& spec);
 // The instrument's stored book step.
 double bookStepOf(const InstrumentSpec& spec);

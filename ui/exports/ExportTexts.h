@@ -28,7 +28,7 @@ QString codeListText(const QStringList& codes);
 QString presetName(Preset preset);
 // The line under the preset's name.
 QString presetText(Preset preset);
-// The spec's summary; "{n} columns" follows when `columns` is given.
+// The export spec's one-line summary; "{n} columns" follows when `columns` is given.
 QString specSummary(const QJsonValue& spec, std::optional<int> columns = std::nullopt);
 QString columnsText(int columns);
 QString daysKeptText(int days);
