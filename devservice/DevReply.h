@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
+#include <QString>
 
 namespace talvo::devservice {
 
@@ -14,6 +15,8 @@ struct DevReply final {
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0; // sent this much later, e.g. an answer that waits for progress
+    // When set, the body is this file, streamed from disk in pieces instead of `body`.
+    QString filePath;
 
     static DevReply json(const QJsonValue& value, int status = 200);
     // The service's error body: {"error":{"code","message","details"}}.

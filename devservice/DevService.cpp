@@ -1,8 +1,10 @@
 #include "devservice/DevService.h"
 
+#include "devservice/ExportRoutes.h"
 #include "devservice/MarketRoutes.h"
 #include "devservice/MetaRoutes.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -40,13 +42,107 @@ void send(QHttpServerResponder& responder, const DevReply& reply)
     responder.writeBody(reply.body);
 }
 
+constexpr qint64 kStreamPieceBytes = 256 * 1024;
+constexpr qint64 kStreamHighWaterBytes = 1024 * 1024;
+
+// An answer whose body goes out in pieces, each once the socket has taken most of the last: a
+// file from disk (never read whole), or a body that a fault cuts off after some bytes.
+struct BodyStream {
+    std::shared_ptr<QHttpServerResponder> responder;
+    QPointer<QTcpSocket> socket;
+    std::unique_ptr<QFile> file;
+    QByteArray body;
+    qint64 sent = 0;
+    qint64 limit = 0;
+    bool cut = false;
+    QMetaObject::Connection written;
+    QMetaObject::Connection gone;
+
+    QByteArray nextPiece(qint64 size)
+    {
+        if (file)
+            return file->read(size);
+        return body.mid(sent, size);
+    }
+
+    void end()
+    {
+        QObject::disconnect(written);
+        QObject::disconnect(gone);
+        file.reset();
+    }
+
+    void pump()
+    {
+        if (!socket) {
+            end();
+            return;
+        }
+        while (sent < limit && socket->bytesToWrite() < kStreamHighWaterBytes) {
+            const QByteArray piece = nextPiece(std::min(kStreamPieceBytes, limit - sent));
+            if (piece.isEmpty()) {
+                limit = sent; // the file ended early: what there is has gone out
+                break;
+            }
+            responder->writeBody(piece);
+            sent += piece.size();
+        }
+        if (sent < limit)
+            return;
+        if (!cut) {
+            end();
+            return;
+        }
+        if (socket->bytesToWrite() == 0) {
+            socket->abort();
+            end();
+        }
+    }
+};
+
+void sendStreamed(QHttpServerResponder&& responder, const DevReply& reply, qint64 cutAfterBytes, QObject* context)
+{
+    auto stream = std::make_shared<BodyStream>();
+    stream->responder = std::make_shared<QHttpServerResponder>(std::move(responder));
+    stream->socket = stream->responder->socket();
+    qint64 total = reply.body.size();
+    if (!reply.filePath.isEmpty()) {
+        stream->file = std::make_unique<QFile>(reply.filePath);
+        if (!stream->file->open(QIODevice::ReadOnly)) {
+            send(*stream->responder, DevReply::error(500, QStringLiteral("internal"), QStringLiteral("file gone")));
+            return;
+        }
+        total = stream->file->size();
+    } else {
+        stream->body = reply.body;
+    }
+    stream->cut = cutAfterBytes >= 0 && cutAfterBytes < total;
+    stream->limit = stream->cut ? cutAfterBytes : total;
+
+    QHttpServerResponder& out = *stream->responder;
+    out.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    if (!reply.contentType.isEmpty())
+        out.writeHeader("Content-Type", reply.contentType);
+    for (const auto& [name, value] : reply.headers)
+        out.writeHeader(name, value);
+    out.writeHeader("Content-Length", QByteArray::number(total));
+    out.writeBody(QByteArray()); // ends the head
+    if (!stream->socket)
+        return;
+    stream->written =
+        QObject::connect(stream->socket, &QTcpSocket::bytesWritten, context, [stream] { stream->pump(); });
+    stream->gone = QObject::connect(stream->socket, &QTcpSocket::disconnected, context, [stream] { stream->end(); });
+    stream->pump();
+}
+
 } // namespace
 
 DevService::DevService(QObject* parent)
     : QObject(parent)
 {
     addMetaRoutes(m_router);
-    addMarketRoutes(m_router, m_accounts, &m_developer);
+    m_exports = std::make_unique<ExportRoutes>(m_accounts, addMarketRoutes(m_router, m_accounts, &m_developer));
+    m_exports->addRoutes(m_router);
     m_faults.addRoutes(m_router);
     m_accounts.addRoutes(m_router);
     m_userSettings.addRoutes(m_router);
@@ -59,6 +155,8 @@ DevService::DevService(QObject* parent)
         answer(request, std::move(responder));
     });
 }
+
+DevService::~DevService() = default;
 
 quint16 DevService::listen(quint16 port)
 {
@@ -80,6 +178,11 @@ void DevService::answer(const QHttpServerRequest& request, QHttpServerResponder&
     }
     const DevReply reply =
         fault && fault->reply ? *fault->reply : m_router.dispatch(methodName(request.method()), apiPath, request);
+    const qint64 cutAfter = fault ? fault->cutAfterBytes : -1;
+    if (!reply.filePath.isEmpty() || cutAfter >= 0) {
+        sendStreamed(std::move(responder), reply, cutAfter, this);
+        return;
+    }
     const int delayMs = std::max(reply.delayMs, fault ? fault->delayMs : 0);
     if (delayMs == 0) {
         send(responder, reply);

@@ -14,12 +14,17 @@
 #include <QHttpServer>
 #include <QObject>
 
+#include <memory>
+
 namespace talvo::devservice {
+
+class ExportRoutes;
 
 class DevService final : public QObject {
     Q_OBJECT
 public:
     explicit DevService(QObject* parent = nullptr);
+    ~DevService() override;
 
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0 on failure.
     quint16 listen(quint16 port);
@@ -39,6 +44,7 @@ private:
     SignIn m_signIn{m_accounts, m_mailbox};
     AccountRoutes m_accountRoutes{m_accounts, m_signIn};
     DeveloperRoutes m_developer{m_accounts, m_signIn};
+    std::unique_ptr<ExportRoutes> m_exports;
 };
 
 } // namespace talvo::devservice

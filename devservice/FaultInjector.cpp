@@ -35,6 +35,7 @@ std::optional<FaultInjector::Fault> FaultInjector::parse(const QJsonObject& body
     fault.remaining = body.value("count").toInt(1);
     fault.stall = body.value("stall").toBool(false);
     fault.delayMs = body.value("delay_ms").toInt(0);
+    fault.cutAfterBytes = qint64(body.value("cut_after_bytes").toDouble(-1));
     if (fault.remaining < 1 || fault.delayMs < 0 || fault.delayMs > kMaxDelayMs) {
         problem = QStringLiteral("count must be 1 or more and delay_ms 0 … 120000");
         return std::nullopt;
@@ -60,8 +61,8 @@ std::optional<FaultInjector::Fault> FaultInjector::parse(const QJsonObject& body
         for (auto it = headers.begin(); it != headers.end(); ++it)
             reply.headers.append({it.key().toUtf8(), it.value().toVariant().toString().toUtf8()});
         fault.reply = std::make_shared<const DevReply>(std::move(reply));
-    } else if (fault.delayMs == 0 && !fault.stall) {
-        problem = QStringLiteral("give a status, a delay_ms, a stall, or a status with a delay_ms");
+    } else if (fault.delayMs == 0 && !fault.stall && fault.cutAfterBytes < 0) {
+        problem = QStringLiteral("give a status, a delay_ms, a stall, a cut_after_bytes, or a status with a delay_ms");
         return std::nullopt;
     }
     return fault;

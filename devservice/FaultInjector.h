@@ -7,6 +7,8 @@
 //                                "error": {"code": "rate_limited", "message": "too many requests"},
 //                                "body": "raw text instead of an error body", "delay_ms": 1500}
 //   POST   /api/v1/dev/faults  {"path": "/me", "stall": true}   accepts and never answers
+//   POST   /api/v1/dev/faults  {"path": "/exports/", "cut_after_bytes": 1000}   the normal answer,
+//                               its connection cut after that much of the body
 //   GET    /api/v1/dev/faults/stalled  {"count": n}: requests held unanswered, still connected
 //   DELETE /api/v1/dev/faults  clears every fault.
 
@@ -33,6 +35,8 @@ public:
         std::shared_ptr<const DevReply> reply;
         int delayMs = 0;
         bool stall = false; // accept the request and never answer it
+        // Cut the connection after this many bytes of the answer's body (-1: never).
+        qint64 cutAfterBytes = -1;
     };
 
     // The fault for this request, consuming one of its uses; none for development paths.

@@ -69,6 +69,9 @@ std::vector<InstrumentSpec> defaultInstruments()
                     QStringLiteral("America/New_York"), true});
     list.push_back({"BINANCE:LUNAUSDT", "LUNAUSDT", "BINANCE", "LUNA", "USDT", "retired", 4, 0.45, 0.0020, 50000, 505,
                     std::nullopt, false});
+    // A market with no book at all, and one that collects a book but has none stored.
+    list[3].book = false;
+    list[4].bookStored = false;
     return list;
 }
 

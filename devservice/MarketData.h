@@ -28,6 +28,8 @@ struct InstrumentSpec final {
     quint64 seed = 1;
     std::optional<QString> displayTz;
     bool weekendClosures = false; // the market closes over weekends (calendar and flat bars)
+    bool book = true;             // collects the order book
+    bool bookStored = true;       // has order-book data stored (coverage says null otherwise)
 };
 
 struct Candle final {

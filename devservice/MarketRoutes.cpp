@@ -1,6 +1,7 @@
 #include "devservice/MarketRoutes.h"
 
 #include "devservice/ArchiveRoutes.h"
+#include "devservice/ExportFile.h"
 #include "devservice/MarketAccess.h"
 #include "devservice/MarketIndicators.h"
 #include "devservice/MarketQuery.h"
@@ -75,6 +76,8 @@ QJsonObject instrumentJson(const InstrumentSpec& spec, qint64 historyFromMs)
         {"price_decimals", spec.priceDecimals},
         {"display_tz", spec.displayTz ? QJsonValue(*spec.displayTz) : QJsonValue(QJsonValue::Null)},
         {"history_from_ms", historyFromMs},
+        {"book", spec.book},
+        {"book_step", spec.book ? QJsonValue(bookStepOf(spec)) : QJsonValue(QJsonValue::Null)},
     };
 }
 
@@ -113,7 +116,7 @@ DevReply answerCoverage(MarketState& state, const DevRequest& request, const Mar
         {"load_max_days", MarketArchive::kMaxDays},
         {"load_idle_hours", state.archive.knobs().idleHours},
         {"loaded", state.archive.loadedJson(spec.canonical, now)},
-        {"book_from_ms", state.bookFromMs},
+        {"book_from_ms", spec.bookStored ? QJsonValue(double(state.bookFromMs)) : QJsonValue(QJsonValue::Null)},
         {"book_1m_from_ms", state.book1mFromMs},
     });
 }
@@ -159,9 +162,9 @@ DevReply answerCatalog(const MarketAccess& access)
 
 } // namespace
 
-void addMarketRoutes(DevRouter& router, Accounts& accounts, MarketMeter* meter)
+std::shared_ptr<MarketState> addMarketRoutes(DevRouter& router, Accounts& accounts, MarketMeter* meter)
 {
-    const std::shared_ptr<MarketState> state = makeState();
+    std::shared_ptr<MarketState> state = makeState();
     const auto add = [&](const QString& path, MarketHandler handler) {
         router.add("GET", path, marketRoute(accounts, state, handler, meter));
     };
@@ -196,6 +199,7 @@ void addMarketRoutes(DevRouter& router, Accounts& accounts, MarketMeter* meter)
             return answerCalendar(market, request);
         });
     addArchiveRoutes(router, state);
+    return state;
 }
 
 } // namespace talvo::devservice

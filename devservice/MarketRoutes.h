@@ -9,8 +9,13 @@
 #include "devservice/DevRouter.h"
 #include "devservice/MarketMeter.h"
 
+#include <memory>
+
 namespace talvo::devservice {
 
-void addMarketRoutes(DevRouter& router, Accounts& accounts, MarketMeter* meter = nullptr);
+struct MarketState;
+
+// Returns the market the routes answer from, for other routes that read it.
+std::shared_ptr<MarketState> addMarketRoutes(DevRouter& router, Accounts& accounts, MarketMeter* meter = nullptr);
 
 } // namespace talvo::devservice

@@ -3,7 +3,7 @@
 
 TALVO_PACKAGES=(cmake g++ ninja-build ccache clang-format libgl-dev qt6-base-dev qt6-svg-dev qt6-httpserver-dev
                 qt6-websockets-dev qt6-tools-dev libqrencode-dev qtkeychain-qt6-dev libzip-dev pkg-config
-                xvfb xauth)
+                xvfb xauth zlib1g-dev)
 
 talvo_missing_packages() {
     local package

@@ -13,6 +13,8 @@
 #include "ui/core/QtTimers.h"
 #include "ui/core/SecretStore.h"
 #include "ui/developer/DeveloperPage.h"
+#include "ui/exports/ExportsCard.h"
+#include "ui/exports/ExportsPage.h"
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/DeepLinkListener.h"
 #include "ui/frame/FrameServices.h"
@@ -74,10 +76,17 @@ void InterfaceHost::start(const QString& location)
                      [stores](frame::FrameServices& services, const frame::RouteMatch& match, const frame::Location&) {
                          return new account::AccountPage(services, *stores, match);
                      });
-    // The "Usage and export" tab takes a further card from here (the data exports) once there is one.
+    // The data exports card closes the developer page's "Usage and export" tab.
     m_frame->addPage(QStringLiteral("developer"),
                      [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location&) {
-                         return new developer::DeveloperPage(services, developer::UsageTabCard{});
+                         return new developer::DeveloperPage(
+                             services, [](frame::FrameServices& services, QWidget* parent) -> QWidget* {
+                                 return new exports::ExportsCard(services, parent);
+                             });
+                     });
+    m_frame->addPage(QStringLiteral("exports"),
+                     [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location&) {
+                         return new exports::ExportsPage(services);
                      });
     auth::addAuthPages(*m_frame);
     m_window.setContent(m_frame);

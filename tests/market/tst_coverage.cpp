@@ -88,9 +88,12 @@ void CoverageTest::loadedSpansAndBookKeys()
     QCOMPARE(c->loaded, (std::vector<LoadedSpan>{{100, 200, kNeverMs}, {300, 400, 900}}));
     // book_from_ms present but null; book_1m_from_ms absent: both read as none.
     QVERIFY(!c->bookFrom && !c->book1mFrom);
+    // ... but only the null one is known: the instrument has no book stored.
+    QVERIFY(c->bookFromKnown && !c->book1mFromKnown);
     const auto withBook =
         coverageFromJson(jsonValue(R"({"history_from_ms": 0, "b_ms": null, "book_1m_from_ms": 7})"), 0);
     QCOMPARE(withBook->book1mFrom, std::optional<qint64>(7));
+    QVERIFY(withBook->book1mFromKnown && !withBook->bookFromKnown);
 }
 
 void CoverageTest::usableSpansCutMergeAndExpire()

@@ -33,6 +33,9 @@ public:
     SaveResult saveTextFile(const QString& fileName, const QString& text,
                             const QString& mediaType = QStringLiteral("application/json"));
     SaveResult saveBinaryFile(const QString& fileName, const QByteArray& bytes, const QString& mediaType);
+    // Only the dialog, for a caller that writes the file itself (a download streamed to disk);
+    // none when the user cancels.
+    std::optional<QString> choosePath(const QString& defaultFileName) const { return m_dialog(defaultFileName); }
 
     // Tests replace the system dialog and the download.
     void setSaveDialog(SaveDialog dialog) { m_dialog = std::move(dialog); }

@@ -15,6 +15,7 @@ inline constexpr QLatin1StringView kChart{"/chart"};
 inline constexpr QLatin1StringView kAccount{"/account"};
 inline constexpr QLatin1StringView kAccountTab{"/account/:tab"};
 inline constexpr QLatin1StringView kDeveloper{"/developer"};
+inline constexpr QLatin1StringView kExports{"/exports"};
 inline constexpr QLatin1StringView kAdmin{"/admin"};
 inline constexpr QLatin1StringView kAdminSection{"/admin/:section"};
 inline constexpr QLatin1StringView kAdminItem{"/admin/:section/:id"};

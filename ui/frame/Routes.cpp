@@ -27,6 +27,7 @@ const std::vector<Route>& routeTable()
         {routes::kAccount, "account", Guard::Session},
         {routes::kAccountTab, "account", Guard::Session},
         {routes::kDeveloper, "developer", Guard::Session},
+        {routes::kExports, "exports", Guard::Session},
         {routes::kAdmin, "admin", Guard::Session},
         {routes::kAdminSection, "admin", Guard::Session},
         {routes::kAdminItem, "admin", Guard::Session},

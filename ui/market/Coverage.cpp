@@ -49,9 +49,11 @@ std::optional<Coverage> coverageFromJson(const QJsonValue& answer, qint64 receiv
     }
     std::stable_sort(c.loaded.begin(), c.loaded.end(),
                      [](const LoadedSpan& a, const LoadedSpan& b) { return a.from < b.from; });
-    if (object.contains(QLatin1String("book_from_ms")))
+    c.bookFromKnown = object.contains(QLatin1String("book_from_ms"));
+    if (c.bookFromKnown)
         c.bookFrom = optionalMs(object, "book_from_ms");
-    if (object.contains(QLatin1String("book_1m_from_ms")))
+    c.book1mFromKnown = object.contains(QLatin1String("book_1m_from_ms"));
+    if (c.book1mFromKnown)
         c.book1mFrom = optionalMs(object, "book_1m_from_ms");
     return c;
 }

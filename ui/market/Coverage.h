@@ -39,8 +39,13 @@ struct Coverage final {
     int maxDays = 31;
     double idleHours = 24;
     std::vector<LoadedSpan> loaded; // by `from`
+    // Where the order book's 5-minute and 1-minute data start; none when the answer had no number.
     std::optional<qint64> bookFrom;
     std::optional<qint64> book1mFrom;
+    // Whether the answer named each start at all: a named start without a number means the
+    // instrument has no such book stored, an unnamed one that the service did not say.
+    bool bookFromKnown = false;
+    bool book1mFromKnown = false;
 };
 
 // Nothing unless the answer is an object with a finite `history_from_ms` and a `b_ms` key that

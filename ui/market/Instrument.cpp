@@ -66,6 +66,9 @@ std::optional<Instrument> instrumentFromJson(const QJsonValue& value)
     instrument.displayTz = json::text(object.value(QLatin1String("display_tz")));
     instrument.historyFromMs = json::epochMs(object.value(QLatin1String("history_from_ms"))).value_or(0);
     instrument.futures = isFuturesMarket(instrument.source, instrument.symbol);
+    instrument.book = object.value(QLatin1String("book")).toBool(false);
+    if (const auto step = json::number(object.value(QLatin1String("book_step"))); step && *step > 0)
+        instrument.bookStep = step;
     return instrument;
 }
 

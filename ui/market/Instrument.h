@@ -20,7 +20,9 @@ struct Instrument final {
     int priceDecimals = 2;
     std::optional<QString> displayTz; // as answered; callers check the zone is valid
     qint64 historyFromMs = 0;
-    bool futures = false; // styled differently in the badge
+    bool futures = false;           // styled differently in the badge
+    bool book = false;              // the instrument collects the order book
+    std::optional<double> bookStep; // the book's stored price step: finite and above 0 when known
 };
 
 // A source matching futures, usdm or perp, or a symbol ending in ".P" (any case).

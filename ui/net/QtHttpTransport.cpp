@@ -14,6 +14,18 @@
 
 namespace talvo::net {
 
+namespace {
+
+// Failures of the connection or of the HTTP framing, as opposed to an answer's own status.
+bool brokenTransfer(QNetworkReply::NetworkError error)
+{
+    constexpr int kLastConnectionError = 99; // QNetworkReply numbers connection errors 1 … 99
+    return (error > QNetworkReply::NoError && error <= kLastConnectionError) ||
+           error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError;
+}
+
+} // namespace
+
 struct QtHttpTransport::Exchange {
     QPointer<QNetworkReply> reply;
     std::function<void(HttpResult)> done;
@@ -34,6 +46,12 @@ struct QtHttpTransport::Exchange {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (timedOut || !status.isValid()) {
             done(NetworkFailure{timedOut ? QString::fromLatin1(kTimedOutMessage) : reply->errorString()});
+            return;
+        }
+        // A stream whose connection broke after the head came is no whole answer: the pieces
+        // handed over so far are all there is.
+        if (streamed && brokenTransfer(reply->error())) {
+            done(NetworkFailure{reply->errorString()});
             return;
         }
         HttpAnswer answer;
@@ -128,6 +146,8 @@ void QtHttpTransport::send(const HttpRequest& request, const AbortSignal& abort,
             aborted->reply->abort();
     });
     if (request.onChunk) {
+        // The network reads ahead at most this much of a stream the receiver has not taken yet.
+        reply->setReadBufferSize(kStreamReadBufferBytes);
         connect(reply, &QNetworkReply::readyRead, this, [this, exchange, onChunk = request.onChunk] {
             if (exchange->settled || !exchange->reply)
                 return;

@@ -28,6 +28,8 @@ namespace talvo::net {
 inline constexpr int kAnswerTimeoutMs = 30'000;
 // The longest silence of a streamed download, from its start or its last piece.
 inline constexpr int kStreamIdleTimeoutMs = 30'000;
+// What a streamed download may hold in memory before the receiver takes it.
+inline constexpr qint64 kStreamReadBufferBytes = 256 * 1024;
 // How long keep-alive requests may still run once the transport (or the program) is closing.
 inline constexpr int kKeepAliveBoundMs = 1500;
 // The failure message of a request that ran out of time (the error texts know it).

@@ -89,6 +89,9 @@ public:
     // asks with RequestOptions::waitOutPause instead.
     RateLimitGate& gate() { return m_deps.gate; }
     core::AppEvents& events() { return m_deps.events; }
+    // The transport under the pipeline (logged, origin-checked), for an exchange that must stay
+    // outside it: a download streamed to a file, with no renewal and no pause.
+    HttpTransport& transport() { return m_transport; }
     core::Timers& timers() { return m_deps.timers; }
 
 private:
