@@ -4,6 +4,7 @@
 
 #include "devservice/AccountRoutes.h"
 #include "devservice/Accounts.h"
+#include "devservice/BillingRoutes.h"
 #include "devservice/DevMailbox.h"
 #include "devservice/DevRouter.h"
 #include "devservice/FaultInjector.h"
@@ -37,6 +38,7 @@ private:
     DevMailbox m_mailbox;
     SignIn m_signIn{m_accounts, m_mailbox};
     AccountRoutes m_accountRoutes{m_accounts, m_signIn};
+    BillingRoutes m_billing{m_accounts};
 };
 
 } // namespace talvo::devservice
