@@ -123,7 +123,6 @@ PlanCard::PlanCard(PlanCardInput input, QWidget* parent)
 
 void PlanCard::setBuying(bool buying)
 {
-    m_buying = buying;
     m_button->setEnabled(!buying && m_input.action != CardAction::Current);
 }
 

@@ -54,7 +54,6 @@ private:
     QVBoxLayout* m_features;
     QVBoxLayout* m_limits;
     QLabel* m_contact = nullptr;
-    bool m_buying = false;
 };
 
 } // namespace talvo::billing

@@ -338,7 +338,13 @@ void PricingPage::choose(const QString& planCode)
         m_services.router.navigate(frame::routes::kRegister);
         return;
     }
-    m_actions->checkout(planCode, m_interval);
+    // A plan without a yearly price shows its monthly price in yearly mode, and is bought so.
+    BillingInterval interval = BillingInterval::Month;
+    for (PlanCard* card : std::as_const(m_cards)) {
+        if (card->plan().code == planCode && card->plan().priceYearCents)
+            interval = m_interval;
+    }
+    m_actions->checkout(planCode, interval);
 }
 
 void PricingPage::setInterval(BillingInterval interval)
