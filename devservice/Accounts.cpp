@@ -65,6 +65,10 @@ Accounts::Accounts()
                        365});
     m_users.push_back({4, QStringLiteral("free@talvo.dev"), QStringLiteral("user"), std::nullopt, QStringLiteral("en"),
                        false, QJsonObject{}, 30});
+    for (const DevUser& user : m_users) {
+        if (user.plan)
+            m_planCodes.insert(user.id, user.plan->toUpper());
+    }
 }
 
 const DevUser* Accounts::userByEmail(const QString& email) const
@@ -149,6 +153,29 @@ bool Accounts::revokeSession(int userId, const QString& sid)
         }
     }
     return false;
+}
+
+void Accounts::setPlan(int userId, std::optional<QString> name, std::optional<QString> code,
+                       const QJsonObject& features, int viewDays)
+{
+    for (DevUser& user : m_users) {
+        if (user.id != userId)
+            continue;
+        user.plan = std::move(name);
+        user.features = features;
+        user.viewDays = viewDays;
+        if (code)
+            m_planCodes.insert(userId, *code);
+        else
+            m_planCodes.remove(userId);
+        return;
+    }
+}
+
+std::optional<QString> Accounts::planCodeOf(int userId) const
+{
+    const auto found = m_planCodes.constFind(userId);
+    return found == m_planCodes.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
 QJsonObject Accounts::exportJson(const DevUser& user) const
@@ -245,6 +272,7 @@ QJsonObject Accounts::meJson(const DevUser& user, const DevSession& session) con
         {"email", user.email},
         {"role", user.role},
         {"plan", user.plan ? QJsonValue(*user.plan) : QJsonValue::Null},
+        {"plan_code", m_planCodes.contains(user.id) ? QJsonValue(m_planCodes.value(user.id)) : QJsonValue::Null},
         {"locale", user.locale},
         {"notify", notifyOf(user)},
         {"entitlements", QJsonObject{{"features", user.features},

@@ -6,6 +6,7 @@
 
 #include "devservice/DevRouter.h"
 
+#include <QHash>
 #include <QJsonObject>
 
 #include <optional>
@@ -70,6 +71,11 @@ public:
     void setLocale(int userId, const QString& locale);
     // Stores the whole `notify` object.
     void setNotify(int userId, const QJsonObject& notify);
+    // Gives the user a plan (name and code, none for no plan) with what it grants.
+    void setPlan(int userId, std::optional<QString> name, std::optional<QString> code, const QJsonObject& features,
+                 int viewDays);
+    // The code of the user's plan (beside its name, `plan`), or none.
+    std::optional<QString> planCodeOf(int userId) const;
     // Removes the user and ends every session of it.
     void removeUser(int userId);
     // The user's live sessions, oldest first.
@@ -94,6 +100,7 @@ private:
 
     std::vector<DevUser> m_users;
     std::vector<DevSession> m_sessions;
+    QHash<int, QString> m_planCodes; // user id -> code of the user's plan
 };
 
 // The origin of a session opened by `request`: its User-Agent and peer address.

@@ -148,6 +148,7 @@ DevService::DevService(QObject* parent)
     m_userSettings.addRoutes(m_router);
     m_signIn.addRoutes(m_router);
     m_accountRoutes.addRoutes(m_router);
+    m_billing.addRoutes(m_router);
     m_mailbox.addRoutes(m_router);
     m_developer.addRoutes(m_router);
     // Every request goes through our own table, so unknown paths get the service's error body.

@@ -4,6 +4,7 @@
 
 #include "devservice/AccountRoutes.h"
 #include "devservice/Accounts.h"
+#include "devservice/BillingRoutes.h"
 #include "devservice/DevMailbox.h"
 #include "devservice/DevRouter.h"
 #include "devservice/DeveloperRoutes.h"
@@ -45,6 +46,7 @@ private:
     AccountRoutes m_accountRoutes{m_accounts, m_signIn};
     DeveloperRoutes m_developer{m_accounts, m_signIn};
     std::unique_ptr<ExportRoutes> m_exports;
+    BillingRoutes m_billing{m_accounts};
 };
 
 } // namespace talvo::devservice

@@ -7,6 +7,7 @@
 #include "src/PendingSaves.h"
 #include "ui/account/AccountPage.h"
 #include "ui/auth/AuthPages.h"
+#include "ui/billing/BillingPages.h"
 #include "ui/chart/ChartPage.h"
 #include "ui/core/LocalStore.h"
 #include "ui/core/NetworkStatus.h"
@@ -89,6 +90,7 @@ void InterfaceHost::start(const QString& location)
                          return new exports::ExportsPage(services);
                      });
     auth::addAuthPages(*m_frame);
+    billing::addBillingPages(*m_frame);
     m_window.setContent(m_frame);
     emit started(m_frame);
     m_frame->start(location);

@@ -1,5 +1,7 @@
 #include "AccountFixture.h"
 
+#include "ui/billing/BillingPages.h"
+#include "ui/frame/ExternalLinks.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
 #include "ui/i18n/Localisation.h"
@@ -73,6 +75,11 @@ void AccountFixture::start(const QString& at)
                    [this](frame::FrameServices& s, const frame::RouteMatch& match, const frame::Location&) {
                        return new account::AccountPage(s, *stores, match);
                    });
+    checkoutReturn = billing::addBillingPages(*frame);
+    services.links.setOpener([this](const QUrl& url) {
+        opened << url;
+        return true;
+    });
     frame->resize(1100, 900);
     frame->show();
     frame->start(at);

@@ -1,6 +1,7 @@
 #pragma once
-// A signed-in frame with the account page over a scripted service: the test sets the answer of
-// each method and path (204 when none is set) and reads back what was sent.
+// A signed-in frame with the account and pricing pages over a scripted service: the test sets the
+// answer of each method and path (204 when none is set) and reads back what was sent and which
+// addresses the program asked the system to open.
 
 #include "tests/support/ScriptedTransport.h"
 #include "ui/account/AccountPage.h"
@@ -13,8 +14,13 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QUrl>
 
 #include <memory>
+
+namespace talvo::billing {
+class CheckoutReturn;
+}
 
 namespace talvo::testing {
 
@@ -28,6 +34,8 @@ struct AccountFixture final {
     QHash<QString, net::HttpAnswer> answers; // "PATCH /me" → answer
     QJsonObject me;
     bool signedIn = true;
+    QList<QUrl> opened; // addresses handed to the system's browser or mail program
+    billing::CheckoutReturn* checkoutReturn = nullptr;
 
     AccountFixture();
     ~AccountFixture();

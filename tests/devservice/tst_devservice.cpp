@@ -149,6 +149,64 @@ private slots:
         QCOMPARE(send("GET", QStringLiteral("/me"), token).status, 200);
     }
 
+    void billingRefusals_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        const QString checkout = QStringLiteral("/billing/checkout");
+        QTest::newRow("a plan change belongs in the portal")
+            << "trader@talvo.dev" << checkout << QJsonObject{{"plan_code", "CORE"}, {"interval", "month"}} << 409
+            << "plan_change_in_portal";
+        QTest::newRow("an add-on needs a plan")
+            << "free@talvo.dev" << checkout << QJsonObject{{"plan_code", "BOOK"}, {"interval", "month"}} << 409
+            << "addon_needs_plan";
+        QTest::newRow("no yearly price") << "free@talvo.dev" << checkout
+                                         << QJsonObject{{"plan_code", "MAX"}, {"interval", "year"}} << 422
+                                         << "no_price";
+        QTest::newRow("sold by contract")
+            << "free@talvo.dev" << checkout << QJsonObject{{"plan_code", "ENTERPRISE"}, {"interval", "month"}} << 409
+            << "plan_by_contract";
+        QTest::newRow("unknown plan") << "free@talvo.dev" << checkout
+                                      << QJsonObject{{"plan_code", "NOPE"}, {"interval", "month"}} << 422
+                                      << "unknown_plan";
+        QTest::newRow("no portal before a first purchase")
+            << "free@talvo.dev"
+            << "/billing/portal" << QJsonObject{} << 409 << "no_customer";
+    }
+
+    void billingRefusals()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const Answer answer = send("POST", path, m_service.sessionToken(email), body);
+        QCOMPARE(answer.status, status);
+        const QJsonObject error = answer.body.value("error").toObject();
+        QCOMPARE(error.value("code").toString(), code);
+        if (code == u"plan_change_in_portal")
+            QCOMPARE(error.value("details").toObject().value("portal").toBool(), true);
+    }
+
+    void checkoutHandsOverTheServicesOwnPage()
+    {
+        const QString token = m_service.sessionToken(QStringLiteral("free@talvo.dev"));
+        const Answer answer = send("POST", QStringLiteral("/billing/checkout"), token,
+                                   QJsonObject{{"plan_code", "PRO"}, {"interval", "year"}});
+        QCOMPARE(answer.status, 200);
+        const QUrl page(answer.body.value("url").toString());
+        QCOMPARE(page.scheme(), QStringLiteral("http"));
+        QCOMPARE(page.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(page.path().startsWith(QStringLiteral("/api/v1/dev/billing/checkout/")));
+        // Asking for a checkout buys nothing yet.
+        QCOMPARE(send("GET", QStringLiteral("/billing/subscription"), token).body.value("plan"), QJsonValue());
+        QCOMPARE(send("GET", QStringLiteral("/me"), token).body.value("plan_code"), QJsonValue());
+    }
+
     void notifyIsKeptWhole()
     {
         const QString token = m_service.sessionToken(QStringLiteral("free@talvo.dev"));

@@ -22,6 +22,8 @@ private slots:
         QTest::newRow("root") << "/" << 2 << "redirect:/chart";
         QTest::newRow("login needs nobody") << "/login?next=%2Fchart" << 1 << "page:login";
         QTest::newRow("pricing standalone") << "/pricing" << 1 << "page:pricing";
+        QTest::newRow("pricing while the session loads") << "/pricing" << 0 << "page:pricing";
+        QTest::newRow("pricing in the shell") << "/pricing?x=1" << 2 << "page:pricing+shell";
         QTest::newRow("chart waits for session") << "/chart" << 0 << "loading";
         QTest::newRow("chart signed out")
             << "/chart?i=BINANCE:BTCUSDT" << 1 << "redirect:/login?next=%2Fchart%3Fi%3DBINANCE%3ABTCUSDT";

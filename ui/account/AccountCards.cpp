@@ -24,6 +24,8 @@ QLabel#cardTitle { font-weight: 600; }
 QLabel#columnHead { color: @text2; font-size: @denseFont; font-weight: 600; }
 QLabel[mono="true"], QLineEdit[mono="true"] { font-family: "@fontMono"; }
 QLabel#badge { color: @text2; background: @hover; border-radius: @radiusBadge; padding: @badgePadding; font-size: @smallFont; }
+QLabel#badge[badgeTone="good"] { color: @up; background: @upSubtle; }
+QLabel#badge[badgeTone="bad"] { color: @down; background: @downSubtle; }
 QFrame#rowRule { background: @border; max-height: @hairline; min-height: @hairline; border: none; }
 QLabel#saveState[state="warn"] { color: @warn; }
 QLabel#saveState[state="error"] { color: @down; }

@@ -5,6 +5,7 @@
 #include "ui/account/ColoursTab.h"
 #include "ui/account/ProfileTab.h"
 #include "ui/account/SecurityTab.h"
+#include "ui/account/SubscriptionTab.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
 #include "ui/widgets/LiveText.h"
@@ -113,9 +114,16 @@ QPushButton* AccountPage::tabButton(AccountTab tab) const
     return m_tabButtons.value(static_cast<int>(tab));
 }
 
-void AccountPage::routeChanged(const frame::RouteMatch& match, const frame::Location&)
+void AccountPage::routeChanged(const frame::RouteMatch& match, const frame::Location& location)
 {
-    showTab(tabFromId(routeTabId(match)));
+    const std::optional<AccountTab> tab = tabFromId(routeTabId(match));
+    const bool sameTab = m_shown && tab == m_tab;
+    showTab(tab);
+    // A checkout return may reach the subscription tab while it is open.
+    if (sameTab) {
+        if (auto* subscription = qobject_cast<SubscriptionTab*>(m_content.data()))
+            subscription->followLocation(location);
+    }
 }
 
 void AccountPage::showTab(std::optional<AccountTab> tab)
@@ -143,9 +151,9 @@ QWidget* AccountPage::makeTab(AccountTab tab)
     case AccountTab::Security: return new SecurityTab(m_services, this);
     case AccountTab::ChartSettings: return new ChartSettingsTab(m_services, m_stores, this);
     case AccountTab::Colours: return new ColoursTab(m_services, m_stores, this);
-    case AccountTab::Subscription:
+    case AccountTab::Subscription: return new SubscriptionTab(m_services, m_services.router.current(), this);
     case AccountTab::Telegram:
-        // Their cards come with the billing and Telegram screens.
+        // Its cards come with the Telegram screens.
         return nullptr;
     }
     return nullptr;

@@ -69,6 +69,10 @@ void DeepLinkListener::handle(const QStringList& urls)
                               true);
             return;
         }
+        if (const std::optional<Location> back = parseCheckoutReturnLink(trimmed)) {
+            m_router.navigate(*back);
+            return;
+        }
     }
 }
 

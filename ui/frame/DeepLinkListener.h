@@ -1,7 +1,8 @@
 #pragma once
 // Turns the links the host receives (at start and from a second start) into their route,
 // /auth/link for a sign-in and /auth/email for an e-mail change confirmation, with the token in
-// the fragment. Each link text is acted on once per run.
+// the fragment, and the subscription tab for the return from a checkout. Each link text is acted
+// on once per run.
 
 #include "ui/net/BuildKind.h"
 

@@ -22,7 +22,7 @@ const std::vector<Route>& routeTable()
         {routes::kRegister, "register", Guard::None},
         {routes::kAuthLink, "authLink", Guard::None},
         {routes::kAuthEmail, "authEmail", Guard::None},
-        {routes::kPricing, "pricing", Guard::None},
+        {routes::kPricing, "pricing", Guard::Open},
         {routes::kChart, "chart", Guard::Session},
         {routes::kAccount, "account", Guard::Session},
         {routes::kAccountTab, "account", Guard::Session},
@@ -92,6 +92,11 @@ RouteMatch resolveRoute(const Location& location, const SessionView& session)
         match.params = params;
         if (route.guard == Guard::None)
             return match;
+        if (route.guard == Guard::Open) {
+            // While the session loads the page shows its own placeholder, alone.
+            match.shell = !session.loading && session.signedIn;
+            return match;
+        }
         if (session.loading) {
             match.kind = RouteKind::SessionLoading;
             return match;

@@ -9,7 +9,11 @@
 
 namespace talvo::frame {
 
-enum class Guard { None, Session };
+enum class Guard {
+    None,    // drawn alone
+    Session, // needs a signed-in user; drawn inside the shell
+    Open,    // anyone: inside the shell when signed in, else alone
+};
 
 enum class RouteKind {
     Redirect,      // go to `target` (replacing the history entry)

@@ -24,9 +24,11 @@ std::optional<SignInLink> parseSignInLink(const QString& text)
     return link;
 }
 
-std::optional<SignInLink> parseAppLink(const QString& text)
+namespace {
+
+// The interface route a link of the program's own scheme names; none for another address.
+std::optional<QString> ownLinkRoute(const QUrl& url)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(kLinkScheme, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     // Host form (talvo://auth/link) and path form (talvo:/auth/link) are the same address.
@@ -35,6 +37,18 @@ std::optional<SignInLink> parseAppLink(const QString& text)
     route.replace(slashes, QStringLiteral("/"));
     if (route.size() > 1 && route.endsWith(u'/'))
         route.chop(1);
+    return route;
+}
+
+} // namespace
+
+std::optional<SignInLink> parseAppLink(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const std::optional<QString> ownRoute = ownLinkRoute(url);
+    if (!ownRoute)
+        return std::nullopt;
+    const QString route = *ownRoute;
     if (route != routes::kAuthLink && route != routes::kAuthEmail)
         return std::nullopt;
     const QUrlQuery fragment(url.fragment(QUrl::FullyEncoded));
@@ -50,6 +64,33 @@ std::optional<SignInLink> parseAppLink(const QString& text)
     if (!isLinkToken(link.token))
         return std::nullopt;
     return link;
+}
+
+bool isPlanCode(const QString& code)
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9_-]{1,%1}$").arg(kPlanCodeMaxChars));
+    return shape.match(code).hasMatch();
+}
+
+std::optional<Location> parseCheckoutReturnLink(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (ownLinkRoute(url) != QString(routes::kAccountSubscription))
+        return std::nullopt;
+    const QUrlQuery query(url.query(QUrl::FullyEncoded));
+    if (query.queryItemValue(QStringLiteral("checkout"), QUrl::FullyDecoded) != QStringLiteral("success"))
+        return std::nullopt;
+    const QString plan = query.queryItemValue(QStringLiteral("plan"), QUrl::FullyDecoded);
+    if (!isPlanCode(plan))
+        return std::nullopt;
+    return checkoutReturnLocation(plan);
+}
+
+Location checkoutReturnLocation(const QString& planCode)
+{
+    return Location{QString(routes::kAccountSubscription),
+                    QStringLiteral("checkout=success&plan=") + QString::fromLatin1(QUrl::toPercentEncoding(planCode)),
+                    {}};
 }
 
 QString appLinkFor(const QString& token)

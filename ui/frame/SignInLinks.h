@@ -1,7 +1,10 @@
 #pragma once
 // The program's own links: sign-in links ("talvo://auth/link#token=…", the older "?token=" form
-// still accepted) and e-mail change confirmations ("talvo://auth/email#token=…"): validation, the
+// still accepted), e-mail change confirmations ("talvo://auth/email#token=…") and the return from
+// a finished checkout ("talvo://account/subscription?checkout=success&plan=PRO"): validation, the
 // app address of a token, and the one console warning.
+
+#include "ui/frame/Location.h"
 
 #include <QString>
 
@@ -12,6 +15,7 @@ namespace talvo::frame {
 inline const QString kLinkScheme = QStringLiteral("talvo");
 inline constexpr int kLinkTokenMinChars = 16;
 inline constexpr int kLinkTokenMaxChars = 256;
+inline constexpr int kPlanCodeMaxChars = 64;
 
 struct SignInLink final {
     QString token;
@@ -26,6 +30,13 @@ std::optional<SignInLink> parseSignInLink(const QString& text);
 // The link's route and token when `text` is a valid sign-in or e-mail confirmation link; both
 // take tokens of the same shape.
 std::optional<SignInLink> parseAppLink(const QString& text);
+// 1 to 64 of A-Z, a-z, 0-9, "_" and "-".
+bool isPlanCode(const QString& code);
+// The subscription tab's return address when `text` is a checkout return link with
+// `checkout=success` and a plan code; other members of the link are dropped.
+std::optional<Location> parseCheckoutReturnLink(const QString& text);
+// "/account/subscription?checkout=success&plan=" and the code.
+Location checkoutReturnLocation(const QString& planCode);
 // "talvo://auth/link#token=" and the percent-encoded token.
 QString appLinkFor(const QString& token);
 

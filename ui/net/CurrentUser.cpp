@@ -58,6 +58,8 @@ std::optional<CurrentUser> currentUserFromJson(const QJsonValue& value)
     user.role = object.value("role").toString();
     if (object.value("plan").isString())
         user.plan = object.value("plan").toString();
+    if (object.value("plan_code").isString() && !object.value("plan_code").toString().isEmpty())
+        user.planCode = object.value("plan_code").toString();
     user.locale = object.value("locale").toString();
     user.notify = object.value("notify").toObject();
     user.productUpdates = user.notify.value("product_updates").toBool();

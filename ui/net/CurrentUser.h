@@ -17,7 +17,8 @@ struct CurrentUser final {
     QJsonValue id;
     QString email;
     QString role;
-    std::optional<QString> plan;
+    std::optional<QString> plan;     // the plan's name
+    std::optional<QString> planCode; // the plan's code, when the service sends it
     QString locale;
     bool productUpdates = false;
     QJsonObject notify;                  // the whole `notify` object, members this client does not know included

@@ -1,0 +1,36 @@
+#pragma once
+// The account's subscription tab: the subscription card and room for the sections that follow
+// it. Opened as the return from a checkout (`checkout=success` with the bought plan), the card
+// follows the purchase.
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace talvo::frame {
+struct FrameServices;
+struct Location;
+} // namespace talvo::frame
+
+namespace talvo::account {
+
+class SubscriptionCard;
+
+class SubscriptionTab final : public QWidget {
+    Q_OBJECT
+public:
+    SubscriptionTab(frame::FrameServices& services, const frame::Location& location, QWidget* parent = nullptr);
+
+    // The address changed while the tab is shown (a checkout return on the open tab).
+    void followLocation(const frame::Location& location);
+    // A section of another unit, under the card.
+    void addSection(QWidget* section);
+
+    SubscriptionCard* card() const { return m_card; }
+
+private:
+    SubscriptionCard* m_card;
+    QVBoxLayout* m_layout;
+};
+
+} // namespace talvo::account
