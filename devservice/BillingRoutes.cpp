@@ -65,7 +65,11 @@ DevReply html(const QString& title, const QString& body, int status = 200)
                                         "line-height:1.5}button,a.button{font-size:1rem;padding:.5rem 1rem}</style>"
                                         "</head><body><h1>") +
                          title.toHtmlEscaped() + QStringLiteral("</h1>") + body + QStringLiteral("</body></html>");
-    return DevReply{status, page.toUtf8(), "text/html; charset=utf-8", {}};
+    DevReply reply;
+    reply.status = status;
+    reply.body = page.toUtf8();
+    reply.contentType = "text/html; charset=utf-8";
+    return reply;
 }
 
 QString form(const QString& action, const QString& button)

@@ -78,13 +78,12 @@ void InterfaceHost::start(const QString& location)
                          return new account::AccountPage(services, *stores, match);
                      });
     // The data exports card closes the developer page's "Usage and export" tab.
-    m_frame->addPage(QStringLiteral("developer"),
-                     [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location&) {
-                         return new developer::DeveloperPage(
-                             services, [](frame::FrameServices& services, QWidget* parent) -> QWidget* {
-                                 return new exports::ExportsCard(services, parent);
-                             });
-                     });
+    m_frame->addPage(QStringLiteral("developer"), [](frame::FrameServices& services, const frame::RouteMatch&,
+                                                     const frame::Location&) {
+        return new developer::DeveloperPage(services, [](frame::FrameServices& services, QWidget* parent) -> QWidget* {
+            return new exports::ExportsCard(services, parent);
+        });
+    });
     m_frame->addPage(QStringLiteral("exports"),
                      [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location&) {
                          return new exports::ExportsPage(services);
