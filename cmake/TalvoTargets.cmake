@@ -14,6 +14,11 @@ else()
     # -Winvalid-pch: a precompiled header that cannot be used is a build fault, not a slow build.
     target_compile_options(talvo_warnings INTERFACE -Wall -Wextra -Wpedantic -Winvalid-pch
                                                     $<$<BOOL:${TALVO_WERROR}>:-Werror>)
+    # GCC's flow analysis of instrumented code reports values as possibly uninitialised that are
+    # not (std::optional members above all), so the sanitizer build would not build with -Werror.
+    if(TALVO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(talvo_warnings INTERFACE -Wno-maybe-uninitialized)
+    endif()
 endif()
 
 # Qt's stricter API: no implicit conversions of text to and from 8-bit strings or URLs, no Q_FOREACH,
