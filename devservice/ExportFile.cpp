@@ -103,40 +103,40 @@ void appendNumber(QByteArray& row, double value, int decimals)
 
 } // namespace
 
-double bookStepOf(const InstrumentSpec& spec)
+double bookStepOf(const InstrumentSpec& instrument)
 {
-    const double raw = spec.startPrice * 1e-4;
+    const double raw = instrument.startPrice * 1e-4;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     const double scaled = raw / power;
     const double nice = (scaled < 1.5 ? 1 : scaled < 3.5 ? 2 : 5) * power;
-    const double unit = std::pow(10.0, -spec.priceDecimals);
+    const double unit = std::pow(10.0, -instrument.priceDecimals);
     return std::max(unit, std::round(nice / unit) * unit);
 }
 
-std::variant<ExportSpecDev, QString> exportSpecFromJson(const QJsonValue& value)
+std::variant<ExportContent, QString> exportContentFromJson(const QJsonValue& value)
 {
     const QJsonObject object = value.toObject();
-    ExportSpecDev spec;
+    ExportContent content;
     const QString kind = object.value("kind").toString();
     if (kind == QStringLiteral("book")) {
-        spec.book = true;
-        spec.resolutionMin = object.value("resolution_min").toInt(-1);
-        spec.stepMult = object.value("step_mult").toInt(-1);
-        spec.levels = object.value("levels").toInt(-1);
-        if (!kResolutions.contains(spec.resolutionMin))
+        content.book = true;
+        content.resolutionMin = object.value("resolution_min").toInt(-1);
+        content.stepMult = object.value("step_mult").toInt(-1);
+        content.levels = object.value("levels").toInt(-1);
+        if (!kResolutions.contains(content.resolutionMin))
             return QStringLiteral("spec.resolution_min must be one of 1, 5, 15, 30, 60, 240, 720, 1440");
-        if (!kStepMultipliers.contains(spec.stepMult))
+        if (!kStepMultipliers.contains(content.stepMult))
             return QStringLiteral("spec.step_mult must be one of 1, 2, 5, 10");
-        if (spec.levels < 1 || spec.levels > kMaxLevels)
+        if (content.levels < 1 || content.levels > kMaxLevels)
             return QStringLiteral("spec.levels must be 1 … %1").arg(kMaxLevels);
-        return spec;
+        return content;
     }
     if (kind != QStringLiteral("indicators"))
         return QStringLiteral("spec: kind must be indicators or book");
     const QString preset = object.value("preset").toString();
     if (preset == QStringLiteral("ancient") || preset == QStringLiteral("all")) {
-        spec.codes = presetCodes(preset);
-        return spec;
+        content.codes = presetCodes(preset);
+        return content;
     }
     if (preset != QStringLiteral("custom"))
         return QStringLiteral("spec: preset must be ancient, all or custom");
@@ -148,33 +148,33 @@ std::variant<ExportSpecDev, QString> exportSpecFromJson(const QJsonValue& value)
     }
     for (const CodeShape& shape : shapes()) {
         if (chosen.contains(shape.code))
-            spec.codes.append(shape.code);
+            content.codes.append(shape.code);
     }
-    if (spec.codes.isEmpty())
+    if (content.codes.isEmpty())
         return QStringLiteral("spec.codes: choose at least one indicator");
-    spec.volume = object.value("volume").toBool(true);
-    spec.past = object.value("past").toBool(true);
-    spec.forward = object.value("forward").toBool(true);
-    return spec;
+    content.volume = object.value("volume").toBool(true);
+    content.past = object.value("past").toBool(true);
+    content.forward = object.value("forward").toBool(true);
+    return content;
 }
 
-QStringList exportColumns(const ExportSpecDev& spec)
+QStringList exportColumns(const ExportContent& content)
 {
     QStringList columns;
-    if (spec.book) {
+    if (content.book) {
         columns << QStringLiteral("period_start_ms") << QStringLiteral("period_end_ms") << QStringLiteral("price")
                 << QStringLiteral("step") << QStringLiteral("snapshots");
-        if (spec.resolutionMin == 1)
+        if (content.resolutionMin == 1)
             columns << QStringLiteral("best_bid") << QStringLiteral("best_ask") << QStringLiteral("spread");
-        for (int level = 1; level <= spec.levels; ++level)
+        for (int level = 1; level <= content.levels; ++level)
             columns << QStringLiteral("bid_%1").arg(level);
-        for (int level = 1; level <= spec.levels; ++level)
+        for (int level = 1; level <= content.levels; ++level)
             columns << QStringLiteral("ask_%1").arg(level);
         return columns;
     }
     columns << QStringLiteral("open_time_ms") << QStringLiteral("close_time_ms") << QStringLiteral("open")
             << QStringLiteral("high") << QStringLiteral("low") << QStringLiteral("close");
-    for (const QString& code : spec.codes) {
+    for (const QString& code : content.codes) {
         const CodeShape& shape = *shapeOf(code);
         if (shape.fixed == 4) {
             columns << code + QStringLiteral(".signal") << code + QStringLiteral(".signal_minute")
@@ -189,11 +189,11 @@ QStringList exportColumns(const ExportSpecDev& spec)
         for (int band = 0; band < shape.bands; ++band) {
             const QString name = bandName(shape, band);
             columns << name;
-            if (spec.past) {
+            if (content.past) {
                 for (int back = shape.past; back >= 1; --back)
                     columns << name + QStringLiteral("-%1").arg(back);
             }
-            if (spec.forward) {
+            if (content.forward) {
                 for (int ahead = 1; ahead <= kForecast; ++ahead)
                     columns << name + QStringLiteral("+%1").arg(ahead);
             }
@@ -201,7 +201,7 @@ QStringList exportColumns(const ExportSpecDev& spec)
         if (shape.signal)
             columns << code + QStringLiteral(".signal");
     }
-    if (spec.volume)
+    if (content.volume)
         columns << QStringLiteral("volume") << QStringLiteral("buy_volume") << QStringLiteral("sell_volume")
                 << QStringLiteral("trades") << QStringLiteral("quote_volume");
     return columns;
@@ -274,18 +274,18 @@ bool GzipFile::finish()
     return ok;
 }
 
-ExportWriter::ExportWriter(MarketData& data, const InstrumentSpec& instrument, ExportSpecDev spec, qint64 fromMs,
+ExportWriter::ExportWriter(MarketData& data, const InstrumentSpec& instrument, ExportContent content, qint64 fromMs,
                            qint64 toMs)
     : m_data(data)
     , m_instrument(instrument)
-    , m_spec(std::move(spec))
-    , m_periodMs(qint64(m_spec.book ? m_spec.resolutionMin : kIndicatorPeriodMin) * kMinuteMs)
+    , m_content(std::move(content))
+    , m_periodMs(qint64(m_content.book ? m_content.resolutionMin : kIndicatorPeriodMin) * kMinuteMs)
     , m_cursorMs(fromMs)
     , m_toMs(toMs)
 {
     m_totalRows = periodsIn(fromMs, toMs, int(m_periodMs / kMinuteMs));
     m_toMs = fromMs + m_totalRows * m_periodMs;
-    for (const QString& code : m_spec.codes) {
+    for (const QString& code : m_content.codes) {
         const CodeShape& shape = *shapeOf(code);
         for (int band = 0; band < std::max(shape.bands, 1); ++band)
             m_history.emplace_back();
@@ -294,7 +294,7 @@ ExportWriter::ExportWriter(MarketData& data, const InstrumentSpec& instrument, E
 
 QByteArray ExportWriter::header() const
 {
-    return exportColumns(m_spec).join(u',').toUtf8() + '\n';
+    return exportColumns(m_content).join(u',').toUtf8() + '\n';
 }
 
 QByteArray ExportWriter::nextRows(int maxRows)
@@ -309,7 +309,7 @@ QByteArray ExportWriter::nextRows(int maxRows)
     for (const Candle& candle : candles) {
         if (candle.tMs < m_cursorMs)
             continue;
-        text += m_spec.book ? bookRow(candle) : indicatorRow(candle);
+        text += m_content.book ? bookRow(candle) : indicatorRow(candle);
         ++written;
     }
     // Periods the market has no bar for still get their row, so the file has the rows it promised.
@@ -317,7 +317,7 @@ QByteArray ExportWriter::nextRows(int maxRows)
         Candle flat{m_cursorMs + missing * m_periodMs, 0, 0, 0, 0, 0, false};
         if (!candles.empty())
             flat.open = flat.high = flat.low = flat.close = candles.back().close;
-        text += m_spec.book ? bookRow(flat) : indicatorRow(flat);
+        text += m_content.book ? bookRow(flat) : indicatorRow(flat);
     }
     m_cursorMs = endMs;
     m_doneRows += count;
@@ -334,7 +334,7 @@ QByteArray ExportWriter::indicatorRow(const Candle& candle)
     appendNumber(row, candle.close, d);
     size_t series = 0;
     const double range = std::max(candle.high - candle.low, candle.close * 1e-4);
-    for (const QString& code : m_spec.codes) {
+    for (const QString& code : m_content.codes) {
         const CodeShape& shape = *shapeOf(code);
         if (shape.fixed == 4) {
             const bool signal = hashUnit(quint64(qHash(code)), quint64(candle.tMs)) < 0.02;
@@ -354,7 +354,7 @@ QByteArray ExportWriter::indicatorRow(const Candle& candle)
             const double mid = previous + alpha * (candle.close - previous);
             const double value = band == 0 ? mid : band == 1 ? mid + 2 * range : mid - 2 * range;
             appendNumber(row, value, d);
-            if (m_spec.past) {
+            if (m_content.past) {
                 for (int back = shape.past; back >= 1; --back) {
                     const qint64 index = qint64(past.size()) - back;
                     if (index >= 0)
@@ -363,7 +363,7 @@ QByteArray ExportWriter::indicatorRow(const Candle& candle)
                         row += ',';
                 }
             }
-            if (m_spec.forward) {
+            if (m_content.forward) {
                 for (int ahead = 1; ahead <= kForecast; ++ahead)
                     appendNumber(row, value + (value - previous) * ahead, d);
             }
@@ -374,7 +374,7 @@ QByteArray ExportWriter::indicatorRow(const Candle& candle)
         if (shape.signal)
             row += hashUnit(quint64(qHash(code)), quint64(candle.tMs)) < 0.05 ? ",1" : ",0";
     }
-    if (m_spec.volume) {
+    if (m_content.volume) {
         const double buy = candle.volume * (0.3 + 0.4 * hashUnit(m_instrument.seed, quint64(candle.tMs)));
         appendNumber(row, candle.volume, 4);
         appendNumber(row, buy, 4);
@@ -387,19 +387,19 @@ QByteArray ExportWriter::indicatorRow(const Candle& candle)
 
 QByteArray ExportWriter::bookRow(const Candle& candle)
 {
-    const double step = bookStepOf(m_instrument) * m_spec.stepMult;
+    const double step = bookStepOf(m_instrument) * m_content.stepMult;
     QByteArray row = QByteArray::number(candle.tMs) + ',' + QByteArray::number(candle.tMs + m_periodMs);
     appendNumber(row, candle.close, m_instrument.priceDecimals);
     appendNumber(row, step, m_instrument.priceDecimals);
-    row += ',' + QByteArray::number(m_spec.resolutionMin * 6);
-    if (m_spec.resolutionMin == 1) {
+    row += ',' + QByteArray::number(m_content.resolutionMin * 6);
+    if (m_content.resolutionMin == 1) {
         appendNumber(row, candle.close - step / 2, m_instrument.priceDecimals);
         appendNumber(row, candle.close + step / 2, m_instrument.priceDecimals);
         appendNumber(row, step, m_instrument.priceDecimals);
     }
     const quint64 minute = quint64(candle.tMs / kMinuteMs);
     for (int side = 0; side < 2; ++side) {
-        for (int level = 1; level <= m_spec.levels; ++level) {
+        for (int level = 1; level <= m_content.levels; ++level) {
             const double noise =
                 0.4 + hashUnit(m_instrument.seed ^ (0xB00C + quint64(side)), minute * 997 + quint64(level));
             appendNumber(row, m_instrument.baseVolume * 8 * std::exp(-level / 6.0) * noise, 3);

@@ -1,5 +1,5 @@
 #pragma once
-// The files of the substitute service's exports: the CSV columns a spec asks for, its rows made
+// The files of the substitute service's exports: the CSV columns an export asks for, its rows made
 // from the synthetic market (5-minute candles with stand-in indicator windows, or order-book
 // levels per period), written gzip-compressed a slice at a time so a long file never sits whole in
 // memory.
@@ -17,8 +17,8 @@
 
 namespace talvo::devservice {
 
-// A validated export spec.
-struct ExportSpecDev final {
+// What a validated export request asks for.
+struct ExportContent final {
     bool book = false;
     // indicators
     QStringList codes; // canonical order
@@ -31,12 +31,12 @@ struct ExportSpecDev final {
     int levels = 50;
 };
 
-// The export spec as the service reads it, or the 422 message that refuses it.
-std::variant<ExportSpecDev, QString> exportSpecFromJson(const QJsonValue& value);
-// The column names of the export spec's CSV, in order.
-QStringList exportColumns(const ExportSpecDev& spec);
+// The export content as the service reads it, or the 422 message that refuses it.
+std::variant<ExportContent, QString> exportContentFromJson(const QJsonValue& value);
+// The column names of the export content's CSV, in order.
+QStringList exportColumns(const ExportContent& content);
 // The instrument's stored book step.
-double bookStepOf(const InstrumentSpec& spec);
+double bookStepOf(const InstrumentSpec& instrument);
 
 // Writes gzip (deflate with the gzip wrapper) to a file piece by piece.
 class GzipFile final {
@@ -62,7 +62,7 @@ private:
 // Produces the CSV of one export a slice of rows at a time.
 class ExportWriter final {
 public:
-    ExportWriter(MarketData& data, const InstrumentSpec& instrument, ExportSpecDev spec, qint64 fromMs, qint64 toMs);
+    ExportWriter(MarketData& data, const InstrumentSpec& instrument, ExportContent content, qint64 fromMs, qint64 toMs);
 
     // Rows the file will have.
     qint64 totalRows() const { return m_totalRows; }
@@ -79,7 +79,7 @@ private:
 
     MarketData& m_data;
     const InstrumentSpec& m_instrument;
-    ExportSpecDev m_spec;
+    ExportContent m_content;
     qint64 m_periodMs;
     qint64 m_cursorMs;
     qint64 m_toMs;

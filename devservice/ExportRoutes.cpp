@@ -39,7 +39,7 @@ QJsonValue msOrNull(qint64 value)
 
 struct Validated {
     const InstrumentSpec* instrument = nullptr;
-    ExportSpecDev spec;
+    ExportContent content;
     QString period;
     qint64 fromMs = 0;
     qint64 toMs = 0;
@@ -82,7 +82,7 @@ struct ExportRoutes::Job {
     int userId = 0;
     QString instrument;
     QString period;
-    QJsonObject spec;
+    QJsonObject content;
     QString key;
     int columns = 0;
     JobStatus status = JobStatus::Queued;
@@ -147,7 +147,7 @@ QJsonObject ExportRoutes::recordJson(const Job& job) const
     return QJsonObject{{"id", job.id},
                        {"instrument", job.instrument},
                        {"period", job.period},
-                       {"spec", job.spec},
+                       {"spec", job.content},
                        {"columns", job.columns},
                        {"status", statusOf(job)},
                        {"progress", std::round(job.progress)},
@@ -189,11 +189,11 @@ std::variant<Validated, DevReply> validate(const DevUser& user, MarketState& mar
     v.instrument = market.data.instrument(canonical);
     if (!v.instrument)
         return unprocessable(QStringLiteral("the instrument no longer exists"));
-    auto spec = exportSpecFromJson(body.value("spec"));
-    if (const QString* problem = std::get_if<QString>(&spec))
+    auto content = exportContentFromJson(body.value("spec"));
+    if (const QString* problem = std::get_if<QString>(&content))
         return unprocessable(*problem);
-    v.spec = std::get<ExportSpecDev>(spec);
-    const int periodMin = v.spec.book ? v.spec.resolutionMin : 5;
+    v.content = std::get<ExportContent>(content);
+    const int periodMin = v.content.book ? v.content.resolutionMin : 5;
     const qint64 periodMs = qint64(periodMin) * kMinuteMs;
     if (const auto planFrom = access.planFromMs(nowMs); planFrom && span->first < *planFrom)
         return DevReply::error(
@@ -201,7 +201,7 @@ std::variant<Validated, DevReply> validate(const DevUser& user, MarketState& mar
             QStringLiteral("your plan shows the last %1 days; %2 starts earlier").arg(user.viewDays).arg(v.period),
             QJsonObject{{"view_days", user.viewDays}});
     qint64 from = std::max(span->first, access.visibleFromMs(market.data.historyFromMs(), nowMs));
-    if (v.spec.book) {
+    if (v.content.book) {
         if (auto refusal = access.refuseBook(canonical))
             return *refusal;
         if (!v.instrument->book)
@@ -209,7 +209,7 @@ std::variant<Validated, DevReply> validate(const DevUser& user, MarketState& mar
         if (!v.instrument->bookStored)
             return unprocessable(QStringLiteral("no order book data of %1 in %2").arg(canonical, v.period));
         from = std::max(from, market.bookFromMs);
-        if (v.spec.resolutionMin == 1) {
+        if (v.content.resolutionMin == 1) {
             if (span->second <= market.book1mFromMs)
                 return unprocessable(QStringLiteral("the 1-minute order book is only kept from %1 on: %2 has none of "
                                                     "it; choose 5 minutes or more, or a later period")
@@ -256,8 +256,8 @@ DevReply ExportRoutes::estimate(const DevUser& user, const QJsonObject& body)
     if (const DevReply* refusal = std::get_if<DevReply>(&checked))
         return *refusal;
     const Validated& v = std::get<Validated>(checked);
-    const qint64 columns = exportColumns(v.spec).size();
-    const qint64 rows = periodsIn(v.fromMs, v.toMs, v.spec.book ? v.spec.resolutionMin : 5);
+    const qint64 columns = exportColumns(v.content).size();
+    const qint64 rows = periodsIn(v.fromMs, v.toMs, v.content.book ? v.content.resolutionMin : 5);
     const double cells = double(columns) * double(rows);
     return DevReply::json(QJsonObject{{"columns", columns},
                                       {"rows", rows},
@@ -289,13 +289,13 @@ DevReply ExportRoutes::create(const DevUser& user, const QJsonObject& body)
     job->userId = user.id;
     job->instrument = v.instrument->canonical;
     job->period = v.period;
-    job->spec = body.value("spec").toObject();
+    job->content = body.value("spec").toObject();
     job->key = v.key;
-    job->columns = int(exportColumns(v.spec).size());
-    job->fileName = fileNameOf(job->instrument, job->period, v.spec.book);
+    job->columns = int(exportColumns(v.content).size());
+    job->fileName = fileNameOf(job->instrument, job->period, v.content.book);
     job->path = m_files.filePath(job->id + QStringLiteral(".csv.gz"));
     job->createdAt = nowMs();
-    job->writer = std::make_unique<ExportWriter>(m_market->data, *v.instrument, v.spec, v.fromMs, v.toMs);
+    job->writer = std::make_unique<ExportWriter>(m_market->data, *v.instrument, v.content, v.fromMs, v.toMs);
     m_jobs.push_back(std::move(job));
     if (!m_worker.isActive())
         m_worker.start();
@@ -397,24 +397,24 @@ DevReply ExportRoutes::devSample(const QJsonObject& body)
     if (!user || wanted <= 0)
         return DevReply::error(400, QStringLiteral("bad_request"), QStringLiteral("give a known email and bytes > 0"));
     const InstrumentSpec& instrument = m_market->data.instruments().front();
-    ExportSpecDev spec;
-    spec.book = true;
-    spec.resolutionMin = 1;
-    spec.levels = 400;
+    ExportContent content;
+    content.book = true;
+    content.resolutionMin = 1;
+    content.levels = 400;
     auto job = std::make_unique<Job>();
     job->id = QStringLiteral("exp-%1").arg(m_nextId++);
     job->userId = user->id;
     job->instrument = instrument.canonical;
     job->period = QStringLiteral("sample");
-    job->spec = QJsonObject{{"kind", "book"}, {"resolution_min", 1}, {"step_mult", 1}, {"levels", 400}};
-    job->columns = int(exportColumns(spec).size());
+    job->content = QJsonObject{{"kind", "book"}, {"resolution_min", 1}, {"step_mult", 1}, {"levels", 400}};
+    job->columns = int(exportColumns(content).size());
     job->fileName = fileNameOf(job->instrument, job->period, true);
     job->path = m_files.filePath(job->id + QStringLiteral(".csv.gz"));
     job->createdAt = nowMs();
     const qint64 from = m_market->data.historyFromMs();
     const qint64 to = marketNowMs() / kMinuteMs * kMinuteMs;
-    job->startOver = [this, &instrument, spec, from, to] {
-        return std::make_unique<ExportWriter>(m_market->data, instrument, spec, from, to);
+    job->startOver = [this, &instrument, content, from, to] {
+        return std::make_unique<ExportWriter>(m_market->data, instrument, content, from, to);
     };
     job->writer = job->startOver();
     job->level = kStoredLevel;
