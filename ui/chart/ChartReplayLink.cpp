@@ -5,6 +5,7 @@
 #include "ui/chart/replay/ReplayBar.h"
 #include "ui/chart/replay/ReplayKeys.h"
 #include "ui/chart/replay/ReplayTimeline.h"
+#include "ui/chart/status/ChartStatus.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/i18n/ZoneTime.h"
 #include "ui/net/Features.h"
@@ -73,7 +74,6 @@ ChartReplayLink::ChartReplayLink(frame::FrameServices& services, panel::ChartPre
 
 ChartReplayLink::~ChartReplayLink()
 {
-    m_services.timers.cancel(m_loadShownTimer);
     m_services.timers.cancel(m_minuteTimer);
     if (m_bar && !m_bar->parent())
         delete m_bar.data();
@@ -136,18 +136,15 @@ void ChartReplayLink::followLoader(const market::LoaderState& state, const marke
     if (newRefusal && m_refused->purpose == market::ArchivePurpose::Replay)
         m_controller->refused();
     m_load = state.archive;
-    if (!m_load) {
-        m_loadSeenAt.reset();
-        m_services.timers.cancel(m_loadShownTimer);
-        m_loadShownTimer = 0;
-    } else if (!m_loadSeenAt) {
-        m_loadSeenAt = m_services.timers.nowMs();
-        m_loadShownTimer = m_services.timers.once(replay::kArchiveShownAfterMs, [this] {
-            m_loadShownTimer = 0;
-            refreshCards();
-        });
-    }
     refreshWaiting();
+    refreshCards();
+}
+
+void ChartReplayLink::setArchiveLoadStart(std::optional<qint64> startMs)
+{
+    if (startMs == m_loadStartMs)
+        return;
+    m_loadStartMs = startMs;
     refreshCards();
 }
 
@@ -191,7 +188,8 @@ void ChartReplayLink::refreshCards()
     view.visibleFrom = m_visibleFrom;
     view.periodMs = market::periodMs(m_tf);
     view.load = m_load;
-    view.loadShown = m_loadSeenAt && m_services.timers.nowMs() - *m_loadSeenAt >= replay::kArchiveShownAfterMs;
+    view.loadShown =
+        m_load && m_loadStartMs && m_services.timers.nowMs() - *m_loadStartMs >= status::kArchiveShownAfterMs;
     view.refused = m_refused;
     replay::ArchiveFacts facts;
     facts.maxDays = m_coverage ? m_coverage->maxDays : 31;

@@ -47,6 +47,9 @@ public:
     void setCoverage(const std::optional<market::Coverage>& coverage);
     // Every loader report, with the store shown.
     void followLoader(const market::LoaderState& state, const market::ChartStore* store);
+    // When the archive load under way was first seen, as the status keeps it (a card shows it only
+    // after a while, when the status re-derives); none without one.
+    void setArchiveLoadStart(std::optional<qint64> startMs);
     // The left end of the visible span (epoch ms).
     void setVisibleFrom(qint64 fromMs);
 
@@ -86,9 +89,8 @@ private:
     bool m_atEdge = false;
     bool m_busy = false;
     std::optional<market::ArchiveProgress> m_load;
-    std::optional<qint64> m_loadSeenAt;
+    std::optional<qint64> m_loadStartMs;
     std::optional<market::Refusal> m_refused;
-    core::TimerId m_loadShownTimer = 0;
     core::TimerId m_minuteTimer = 0;
 };
 

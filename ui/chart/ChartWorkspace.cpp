@@ -172,6 +172,9 @@ ChartWorkspace::ChartWorkspace(frame::FrameServices& services, indicators::UserS
     m_status = new ChartStatusLink(services, m_chartHost, this);
     m_status->tracker().setZones(m_userZone, {});
     m_replay = new ChartReplayLink(services, *m_prefs, m_chartHost, this, this);
+    // The status re-derives once an archive load has run long enough to be mentioned; so do the cards.
+    connect(&m_status->tracker(), &status::ChartStatusTracker::changed, m_replay,
+            [this] { m_replay->setArchiveLoadStart(m_status->tracker().inputs().archiveStartMs); });
     columnLayout->insertWidget(0, m_replay->banner());
     columnLayout->addWidget(m_replay->bar());
     connect(m_replay, &ChartReplayLink::minuteChanged, this, &ChartWorkspace::setReplay);
@@ -702,6 +705,7 @@ void ChartWorkspace::showStore(const market::StoreChange& change)
     m_status->tracker().setLoader(state, store);
     followArchive();
     m_replay->followLoader(state, store);
+    m_replay->setArchiveLoadStart(m_status->tracker().inputs().archiveStartMs);
     m_status->chip()->raise(); // over a chart that was just rebuilt
     if (store && !store->bars.empty() && m_instrument)
         m_closures->follow(m_instrument->canonical, store->bars.front().time);

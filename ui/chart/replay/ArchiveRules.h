@@ -11,9 +11,6 @@
 
 namespace talvo::replay {
 
-// An archive load is shown only once it has run this long, so a quick one never flashes a card.
-inline constexpr qint64 kArchiveShownAfterMs = 400;
-
 struct ArchiveView final {
     bool coverageKnown = false;
     std::optional<qint64> edge;        // the loader's, else the last one it reported
@@ -21,7 +18,7 @@ struct ArchiveView final {
     std::optional<qint64> visibleFrom; // epoch ms of the visible span's left end
     qint64 periodMs = 60'000;
     std::optional<market::ArchiveProgress> load; // under way
-    bool loadShown = false;                      // under way for kArchiveShownAfterMs or more
+    bool loadShown = false;                      // under way long enough to be mentioned
     std::optional<market::Refusal> refused;
 };
 

@@ -19,7 +19,7 @@ double ReplayLimits::fraction(qint64 atMs) const
 
 qint64 minuteStart(qint64 atMs)
 {
-    return market::floorDiv(atMs, kMinuteMs) * kMinuteMs;
+    return market::periodStartMs(market::TimeFrame::M1, atMs);
 }
 
 ReplayLimits replayLimits(qint64 nowMs, market::TimeFrame tf, qint64 historyFromMs, std::optional<int> historyDays)
