@@ -27,6 +27,24 @@ inline constexpr long long kBuiltAtMs = ${committed_at}000LL;
 inline constexpr char kRelease[] = \"release_${VERSION}\";
 } // namespace talvo::build
 ")
+# The Windows resource script and manifest carry the same version (configure_file writes only changes).
+if(RC_TEMPLATE)
+    string(REPLACE "." ";" parts "${VERSION}")
+    list(GET parts 0 TALVO_VERSION_MAJOR)
+    list(GET parts 1 TALVO_VERSION_MINOR)
+    list(GET parts 2 TALVO_VERSION_PATCH)
+    set(TALVO_VERSION "${VERSION}")
+    set(TALVO_VERSION_QUAD "${VERSION}.0")
+    set(TALVO_VERSION_FULL "${VERSION}")
+    if(commit)
+        string(SUBSTRING "${commit}" 0 7 short_commit)
+        set(TALVO_VERSION_FULL "${VERSION} (${short_commit})")
+    endif()
+    set(TALVO_MANIFEST_FILE "${MANIFEST_OUTPUT}")
+    configure_file(${MANIFEST_TEMPLATE} ${MANIFEST_OUTPUT} @ONLY)
+    configure_file(${RC_TEMPLATE} ${RC_OUTPUT} @ONLY)
+endif()
+
 if(EXISTS ${OUTPUT})
     file(READ ${OUTPUT} old)
 endif()

@@ -42,11 +42,23 @@ if(TALVO_FUZZ)
 endif()
 
 # Build-time configuration every layer may read (service origins, version).
+if(TALVO_PACKAGED)
+    set(TALVO_PACKAGED_CXX true)
+else()
+    set(TALVO_PACKAGED_CXX false)
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildConfig.h.in ${PROJECT_BINARY_DIR}/generated/BuildConfig.h @ONLY)
 add_custom_target(talvo_build_revision
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
-            -DOUTPUT=${PROJECT_BINARY_DIR}/generated/BuildRevision.h -P ${PROJECT_SOURCE_DIR}/cmake/BuildRevision.cmake
-    BYPRODUCTS ${PROJECT_BINARY_DIR}/generated/BuildRevision.h
+            -DOUTPUT=${PROJECT_BINARY_DIR}/generated/BuildRevision.h
+            -DRC_TEMPLATE=${PROJECT_SOURCE_DIR}/packaging/windows/talvo.rc.in
+            -DRC_OUTPUT=${PROJECT_BINARY_DIR}/generated/talvo.rc
+            -DMANIFEST_TEMPLATE=${PROJECT_SOURCE_DIR}/packaging/windows/talvo.manifest
+            -DMANIFEST_OUTPUT=${PROJECT_BINARY_DIR}/generated/talvo.manifest
+            -DTALVO_ICON_FILE=${PROJECT_SOURCE_DIR}/assets/icons/icon.ico
+            -P ${PROJECT_SOURCE_DIR}/cmake/BuildRevision.cmake
+    BYPRODUCTS ${PROJECT_BINARY_DIR}/generated/BuildRevision.h ${PROJECT_BINARY_DIR}/generated/talvo.rc
+               ${PROJECT_BINARY_DIR}/generated/talvo.manifest
     COMMENT "Reading the source revision")
 add_library(talvo_build_config INTERFACE)
 target_include_directories(talvo_build_config INTERFACE ${PROJECT_BINARY_DIR}/generated)

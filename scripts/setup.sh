@@ -4,17 +4,24 @@
 TALVO_PACKAGES=(cmake g++ ninja-build ccache clang-format libgl-dev qt6-base-dev qt6-svg-dev qt6-httpserver-dev
                 qt6-websockets-dev qt6-tools-dev libqrencode-dev qtkeychain-qt6-dev libzip-dev pkg-config
                 xvfb xauth zlib1g-dev)
+# What making and checking the packages needs: dpkg-shlibdeps for the Debian package's dependencies,
+# the desktop-entry and URL-handler tools, and the Windows resource compiler and installer maker.
+TALVO_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils xdg-utils binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev nsis)
 
 talvo_missing_packages() {
     local package
-    for package in "${TALVO_PACKAGES[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || echo "$package"
     done
 }
 
+# Installs the named packages, or the build's own when none is named.
 talvo_install_packages() {
     local missing
-    missing=$(talvo_missing_packages | tr '\n' ' ')
+    if [ $# -eq 0 ]; then
+        set -- "${TALVO_PACKAGES[@]}"
+    fi
+    missing=$(talvo_missing_packages "$@" | tr '\n' ' ')
     [ -z "${missing// /}" ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
         echo "TALVO needs these Debian packages; install them and run this command again:" >&2
@@ -27,8 +34,13 @@ talvo_install_packages() {
 }
 
 # Configures (first time) and builds incrementally. A sanitizer build lives in its own folder.
+# TALVO_WITH_PACKAGING=1 also installs what the packaging tests need.
 talvo_setup() {
-    talvo_install_packages || return 1
+    if [ "${TALVO_WITH_PACKAGING:-0}" = 1 ]; then
+        talvo_install_packages "${TALVO_PACKAGES[@]}" "${TALVO_PACKAGING_PACKAGES[@]}" || return 1
+    else
+        talvo_install_packages || return 1
+    fi
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
     # Share compiled objects between clones of the project (relative paths in the cache keys);

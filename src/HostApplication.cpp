@@ -1,5 +1,6 @@
 #include "src/HostApplication.h"
 
+#include "BuildConfig.h"
 #include "src/AppContext.h"
 #include "src/FontRegistry.h"
 #include "src/HostDeepLinks.h"
@@ -41,7 +42,8 @@ int runHost(int argc, char** argv)
         if (instance.claim(QApplication::arguments()) == SingleInstance::Role::Secondary)
             return 0;
 
-        registerUrlScheme(config.productName, config.urlScheme, QApplication::applicationFilePath());
+        if (!build::kPackaged)
+            registerUrlScheme(config.productName, config.urlScheme, QApplication::applicationFilePath());
 
         AppContextResult built = buildAppContextOnStartupThread();
         if (!built.context)

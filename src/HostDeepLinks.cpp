@@ -1,6 +1,7 @@
 #include "src/HostDeepLinks.h"
 
 #include "src/DeepLinkArguments.h"
+#include "src/HostLog.h"
 
 namespace talvo::host {
 
@@ -14,8 +15,13 @@ HostDeepLinks::HostDeepLinks(QString scheme, const QStringList& startArguments, 
 
 void HostDeepLinks::acceptSecondStart(const QStringList& arguments)
 {
-    if (const auto link = deepLinkFromArguments(arguments, m_scheme))
+    // The link itself is not logged: a sign-in link carries its token.
+    if (const auto link = deepLinkFromArguments(arguments, m_scheme)) {
+        qCInfo(lcHost) << "a second start handed over a link of the" << m_scheme << "scheme";
         emit newLink(*link);
+    } else {
+        qCInfo(lcHost) << "a second start asked for the window";
+    }
     emit bringForwardRequested();
 }
 

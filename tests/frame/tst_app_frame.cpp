@@ -1,10 +1,12 @@
 // The frame end to end over a scripted service: the guard, the shell for each role, the theme
 // and the build stamp switch.
 
+#include "BuildConfig.h"
 #include "tests/support/ScriptedTransport.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
 #include "ui/core/NetworkStatus.h"
+#include "ui/frame/AboutDialog.h"
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/NavRail.h"
 #include "ui/frame/Router.h"
@@ -330,6 +332,27 @@ private slots:
         QVERIFY(f.frame->findChildren<QPushButton*>(QStringLiteral("avatarMenuItem")).isEmpty());
         f.transport.answerAt(f.transport.sentCount() - 1, net::HttpAnswer{204, {}, {}, {}});
         QCOMPARE(f.path(), QStringLiteral("/login"));
+    }
+
+    void aboutFromTheMenuShowsTheVersionWithItsRevision()
+    {
+        FrameFixture f;
+        f.meAnswer = QStringLiteral("user");
+        f.start(QStringLiteral("/chart"));
+        f.frame->shell()->topBar()->avatar()->click();
+        QPushButton* about = nullptr;
+        for (QPushButton* item : f.frame->findChildren<QPushButton*>(QStringLiteral("avatarMenuItem"))) {
+            if (item->text() == QStringLiteral("About TALVO"))
+                about = item;
+        }
+        QVERIFY(about);
+        about->click();
+        auto* dialog = f.frame->window()->findChild<AboutDialog*>(QStringLiteral("aboutDialog"));
+        QVERIFY(dialog && dialog->isOpen());
+        const QString version = dialog->findChild<QLabel*>(QStringLiteral("aboutVersion"))->text();
+        QCOMPARE(version,
+                 QStringLiteral("Version ") + versionText(QString::fromLatin1(build::kVersion), ownBuildInfo()));
+        QVERIFY(version.startsWith(QStringLiteral("Version 1.")));
     }
 
     void hiddenBuildStampAsksNothing()

@@ -1,6 +1,7 @@
 // Build information: parsing, the stamp's label and tooltip, and the poller's timing.
 
 #include "tests/net/PipelineFixture.h"
+#include "ui/frame/AboutDialog.h"
 #include "ui/frame/BuildInfo.h"
 #include "ui/frame/BuildPoller.h"
 
@@ -75,6 +76,16 @@ private slots:
         QVERIFY(!serverBuildInfoFromJson(QJsonObject{{"api", build(kOurs)}}));
         QVERIFY(!serverBuildInfoFromJson(QJsonArray{}));
         QVERIFY(serverBuildInfoFromJson(answer({})));
+    }
+
+    void versionTexts()
+    {
+        BuildInfo own;
+        QCOMPARE(versionText(QStringLiteral("1.0.0"), own), QStringLiteral("1.0.0"));
+        own.commit = kOurs;
+        QCOMPARE(versionText(QStringLiteral("1.0.0"), own), QStringLiteral("1.0.0 (1111111)"));
+        own.dirty = true;
+        QCOMPARE(versionText(QStringLiteral("1.0.0"), own), QStringLiteral("1.0.0 (1111111*)"));
     }
 
     void stampTexts()

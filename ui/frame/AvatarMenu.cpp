@@ -1,5 +1,6 @@
 #include "ui/frame/AvatarMenu.h"
 
+#include "ui/frame/AboutDialog.h"
 #include "ui/frame/ExternalLinks.h"
 #include "ui/frame/FrameIcons.h"
 #include "ui/frame/FrameServices.h"
@@ -73,6 +74,11 @@ AvatarMenu::AvatarMenu(FrameServices& services, QWidget* parent)
     addItem(QStringLiteral("shell.menu.plans"), go(routes::kPricing));
     addItem(QStringLiteral("common.help"), help(HelpPage::Guide));
     addItem(QStringLiteral("shell.menu.readingGuide"), help(HelpPage::Signals));
+    addItem(QStringLiteral("shell.menu.about"), [this] {
+        auto* about = new AboutDialog(window());
+        connect(about, &widgets::Dialog::closed, about, &QObject::deleteLater);
+        about->open();
+    });
     addItem(
         QStringLiteral("common.signOut"),
         [&services = m_services] {
