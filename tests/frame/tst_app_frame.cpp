@@ -22,6 +22,7 @@
 #include "ui/widgets/ThemeManager.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -353,6 +354,22 @@ private slots:
         QCOMPARE(version,
                  QStringLiteral("Version ") + versionText(QString::fromLatin1(build::kVersion), ownBuildInfo()));
         QVERIFY(version.startsWith(QStringLiteral("Version 1.")));
+
+        const QString shots = qEnvironmentVariable("TALVO_SHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        dialog->closeDialog();
+        for (const widgets::ThemeName shade : {widgets::ThemeName::Dark, widgets::ThemeName::Light}) {
+            for (const QString& locale : {QStringLiteral("en"), QStringLiteral("hu")}) {
+                f.frame->services().theme.setTheme(shade);
+                i18n::setLocale(locale);
+                AboutDialog shown(f.frame->window());
+                shown.open();
+                f.frame->window()->grab().save(
+                    QDir(shots).filePath(QStringLiteral("about-%1-%2.png").arg(widgets::themeNameText(shade), locale)));
+            }
+        }
+        i18n::setLocale(QStringLiteral("en"));
     }
 
     void hiddenBuildStampAsksNothing()

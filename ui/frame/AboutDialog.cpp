@@ -1,8 +1,8 @@
 #include "ui/frame/AboutDialog.h"
 
 #include "BuildConfig.h"
-#include "ui/i18n/Localisation.h"
 #include "ui/widgets/Buttons.h"
+#include "ui/widgets/LiveText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,18 +29,19 @@ AboutDialog::AboutDialog(QWidget* host)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    const auto addLine = [&](const QString& text, const QString& name) {
-        auto* label = new QLabel(text);
+    const auto addLine = [&](widgets::TextSource text, const QString& name) {
+        auto* label = new QLabel;
         label->setObjectName(name);
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        widgets::bindText(label, std::move(text), [label](const QString& value) { label->setText(value); });
         layout->addWidget(label);
     };
-    addLine(i18n::text(QStringLiteral("about.product")), QStringLiteral("aboutProduct"));
-    addLine(i18n::text(QStringLiteral("about.version"),
-                       {{"version", versionText(QString::fromLatin1(build::kVersion), ownBuildInfo())}}),
+    addLine(widgets::catalogText(QStringLiteral("about.product")), QStringLiteral("aboutProduct"));
+    addLine(widgets::catalogText(QStringLiteral("about.version"),
+                                 {{"version", versionText(QString::fromLatin1(build::kVersion), ownBuildInfo())}}),
             QStringLiteral("aboutVersion"));
-    addLine(i18n::text(QStringLiteral("about.fonts")), QStringLiteral("aboutFonts"));
+    addLine(widgets::catalogText(QStringLiteral("about.fonts")), QStringLiteral("aboutFonts"));
     setBody(body);
 
     auto* close = widgets::makeButton(widgets::catalogText(QStringLiteral("common.close")),

@@ -75,7 +75,8 @@ AvatarMenu::AvatarMenu(FrameServices& services, QWidget* parent)
     addItem(QStringLiteral("common.help"), help(HelpPage::Guide));
     addItem(QStringLiteral("shell.menu.readingGuide"), help(HelpPage::Signals));
     addItem(QStringLiteral("shell.menu.about"), [this] {
-        auto* about = new AboutDialog(window());
+        // The menu is a pop-up window of its own; the dialog belongs over the main window.
+        auto* about = new AboutDialog(parentWidget()->window());
         connect(about, &widgets::Dialog::closed, about, &QObject::deleteLater);
         about->open();
     });
