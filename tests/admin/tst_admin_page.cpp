@@ -13,11 +13,13 @@
 #include "ui/admin/OverviewSection.h"
 #include "ui/admin/SettingsSection.h"
 #include "ui/admin/ThemeColoursSection.h"
+#include "ui/admin/UnsavedColoursGuard.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/indicators/ColourStores.h"
 #include "ui/net/ResourceLoader.h"
+#include "ui/widgets/ConfirmDialog.h"
 #include "ui/widgets/PageState.h"
 #include "ui/widgets/SegmentedControl.h"
 #include "ui/widgets/ThemeManager.h"
@@ -283,6 +285,7 @@ private slots:
         QVERIFY(!query.hasQueryItem("cursor"));
         QCOMPARE(section->cursors().depth(), 0);
         QCOMPARE(section->pager()->rangeText(), QStringLiteral("1–3"));
+        shoot(f, QStringLiteral("audit-filtered"));
 
         // An invalid date is marked and left out; a valid one goes as epoch ms.
         QTest::keyClicks(section->fromField(), QStringLiteral("2026-02-29 10:00"));
@@ -445,6 +448,27 @@ private slots:
         QVERIFY(!editor->saveButton()->isEnabled());
         QCOMPARE(f.stores->themeColours()->theme(true)->version, 5);
         QVERIFY(f.toastTexts().contains(QStringLiteral("Dark theme: saved for everyone")));
+    }
+
+    void closingWithUnsavedThemeColoursAsksFirst()
+    {
+        AdminFixture f;
+        f.answer("GET", QStringLiteral("/indicators/catalog"), 200, catalogAnswer());
+        f.start(QStringLiteral("/admin/colors"));
+        new admin::UnsavedColoursGuard(*f.drafts, *f.frame, f.frame.get());
+        auto* editor = f.find<admin::ThemeColoursSection>();
+        editor->sheet()->picker(QStringLiteral("DEMA-1a"), QStringLiteral("line"))->type(QStringLiteral("#00ff00"));
+        f.settle();
+        QVERIFY(f.drafts->any());
+        QVERIFY(!f.frame->close());
+        f.settle();
+        auto* ask = f.find<widgets::ConfirmDialog>(QStringLiteral("closeWithUnsavedColours"));
+        QVERIFY(ask && ask->isOpen());
+        QVERIFY(f.frame->isVisible());
+        QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(!f.drafts->any());
+        QVERIFY(!f.frame->isVisible());
     }
 
     void themeColoursConflictAdoptsTheOtherAdministratorsEntry()

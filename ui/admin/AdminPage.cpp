@@ -161,6 +161,7 @@ QWidget* AdminPage::makeSection(const QString& section)
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, widgets::metrics::kSpace24Px, 0, 0);
     auto* box = new widgets::StateBox(holder);
+    box->setFixedWidth(widgets::metrics::kStateBoxWidthPx);
     box->setTitle(widgets::catalogText(tabLabelKey(section)));
     box->setText(widgets::catalogText(QStringLiteral("admin.pending")));
     layout->addWidget(box, 0, Qt::AlignHCenter);

@@ -165,6 +165,7 @@ QWidget* OverviewSection::makeContent(const OverviewFigures& figures)
     if (figures.usersPerPlan.isEmpty()) {
         auto* empty = new widgets::StateBox(plans.frame);
         empty->setTitle(widgets::catalogText(QStringLiteral("adminOverview.plans")));
+        empty->setFixedWidth(widgets::metrics::kStateBoxWidthPx);
         plans.layout->addWidget(empty, 0, Qt::AlignHCenter);
     } else {
         int max = figures.usersWithoutPlan;

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace talvo::admin {
 
@@ -99,7 +100,6 @@ ThemeColoursSection::ThemeColoursSection(frame::FrameServices& services, indicat
     auto* controls = new QHBoxLayout;
     controls->setSpacing(widgets::metrics::kSpace8Px);
     m_theme->setParent(content);
-    m_theme->setObjectName(QStringLiteral("editorTheme"));
     m_theme->setGroupName(widgets::catalogText(QStringLiteral("colors.theme")));
     controls->addWidget(m_theme);
     controls->addStretch(1);
@@ -251,20 +251,13 @@ void ThemeColoursSection::render()
     }
     m_state->showContent();
 
-    QList<widgets::SegmentOption> options;
-    for (const bool dark : {true, false}) {
-        const bool unsaved = m_drafts.draft(dark).has_value();
-        options.append({dark ? kDark : kLight,
-                        [dark, unsaved] {
-                            if (!unsaved)
-                                return themeName(dark);
-                            return QString(themeName(dark) + QStringLiteral(" · ") +
-                                           i18n::text(QStringLiteral("adminColors.unsavedShort")));
-                        },
-                        {},
-                        !m_busy});
+    // The options are made anew only when a theme's unsaved mark or the busy state changes: never
+    // from a press on one of them, whose button would go while it reports the press.
+    const std::array<bool, 3> optionState{m_drafts.draft(true).has_value(), m_drafts.draft(false).has_value(), m_busy};
+    if (optionState != m_optionState) {
+        m_optionState = optionState;
+        setThemeOptions();
     }
-    m_theme->setOptions(options);
     m_theme->setValue(m_dark ? kDark : kLight);
 
     const std::optional<ThemeColourDraft>& draft = m_drafts.draft(m_dark);
@@ -289,6 +282,24 @@ void ThemeColoursSection::render()
         m_sheet->setCatalog(m_catalog);
     }
     m_sheet->setColours(palette(), editorRecord(draft, current), tokensOf(m_dark));
+}
+
+void ThemeColoursSection::setThemeOptions()
+{
+    QList<widgets::SegmentOption> options;
+    for (const bool dark : {true, false}) {
+        const bool unsaved = m_drafts.draft(dark).has_value();
+        options.append({dark ? kDark : kLight,
+                        [dark, unsaved] {
+                            if (!unsaved)
+                                return themeName(dark);
+                            return QString(themeName(dark) + QStringLiteral(" · ") +
+                                           i18n::text(QStringLiteral("adminColors.unsavedShort")));
+                        },
+                        {},
+                        !m_busy});
+    }
+    m_theme->setOptions(options);
 }
 
 void ThemeColoursSection::discard()

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,6 +71,7 @@ private:
     void load();
     void fetchCatalog();
     void render();
+    void setThemeOptions();
     std::optional<indicators::ThemeColoursEntry> saved(bool dark) const;
     // The entry a save or reset answers against: the draft's start, else the current one.
     std::optional<indicators::ThemeColoursEntry> baseEntry(bool dark) const;
@@ -81,6 +83,7 @@ private:
     QPointer<indicators::ThemeColoursStore> m_store;
     bool m_dark = true;
     bool m_busy = false;
+    std::optional<std::array<bool, 3>> m_optionState; // unsaved dark, unsaved light, busy
     std::optional<std::vector<market::IndicatorDefinition>> m_catalog;
     bool m_catalogFailed = false;
     int m_catalogGeneration = 0;
