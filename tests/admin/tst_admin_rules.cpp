@@ -344,6 +344,7 @@ private slots:
         QCOMPARE(stack.depth(), 0);
         stack.pop(); // nothing to pop: stays on the first page
         QCOMPARE(stack.depth(), 0);
+        QCOMPARE(pageRangeText(51, 100, 1234), QStringLiteral("51–100 of 1,234"));
     }
 
     void auditQueryLeavesOutWhatIsEmptyOrInvalid()

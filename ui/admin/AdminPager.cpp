@@ -1,5 +1,7 @@
 #include "ui/admin/AdminPager.h"
 
+#include "ui/i18n/Localisation.h"
+#include "ui/i18n/Numbers.h"
 #include "ui/widgets/Buttons.h"
 #include "ui/widgets/DesignTokens.h"
 #include "ui/widgets/StyleSheet.h"
@@ -9,6 +11,13 @@
 #include <QPushButton>
 
 namespace talvo::admin {
+
+QString pageRangeText(int from, int to, qint64 total)
+{
+    return i18n::text(QStringLiteral("adminPage.range"), {{"from", i18n::localNumber(from, 0)},
+                                                          {"to", i18n::localNumber(to, 0)},
+                                                          {"total", i18n::localNumber(static_cast<double>(total), 0)}});
+}
 
 Pager::Pager(QWidget* parent)
     : QWidget(parent)

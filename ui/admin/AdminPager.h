@@ -34,6 +34,9 @@ private:
     QStringList m_cursors;
 };
 
+// "{from}–{to} of {total}" for a list that knows its total, numbers in the locale's format.
+QString pageRangeText(int from, int to, qint64 total);
+
 // The range text on the left (monospace), "Previous" and "Next" on the right.
 class Pager final : public QWidget {
     Q_OBJECT
