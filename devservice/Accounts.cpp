@@ -98,6 +98,8 @@ const DevUser& Accounts::addUser(const QString& email)
     user.id = id;
     user.email = email.trimmed();
     m_users.push_back(user);
+    if (m_userAdded)
+        m_userAdded(m_users.back());
     return m_users.back();
 }
 
@@ -220,7 +222,16 @@ DevSession& Accounts::issue(int userId, qint64 lifetimeS, SessionOrigin origin)
     session.lastSeenAtMs = now;
     session.origin = std::move(origin);
     m_sessions.push_back(std::move(session));
+    if (m_sessionIssued)
+        m_sessionIssued(m_sessions.back());
     return m_sessions.back();
+}
+
+int Accounts::liveSessionCount(qint64 atMs) const
+{
+    return static_cast<int>(std::count_if(m_sessions.cbegin(), m_sessions.cend(), [atMs](const DevSession& session) {
+        return !session.revoked && session.expiresAtMs > atMs;
+    }));
 }
 
 DevSession* Accounts::sessionOf(const QHttpServerRequest& request)

@@ -91,6 +91,13 @@ public:
 
     void addRoutes(DevRouter& router);
 
+    const std::vector<DevUser>& users() const { return m_users; }
+    // Sessions neither revoked nor expired at `atMs`.
+    int liveSessionCount(qint64 atMs) const;
+    // Told of every new user and every session issued (registrations and sign-ins).
+    void onUserAdded(std::function<void(const DevUser&)> listener) { m_userAdded = std::move(listener); }
+    void onSessionIssued(std::function<void(const DevSession&)> listener) { m_sessionIssued = std::move(listener); }
+
     // The user's `notify` with `product_updates`.
     static QJsonObject notifyOf(const DevUser& user);
 
@@ -101,6 +108,8 @@ private:
     std::vector<DevUser> m_users;
     std::vector<DevSession> m_sessions;
     QHash<int, QString> m_planCodes; // user id -> code of the user's plan
+    std::function<void(const DevUser&)> m_userAdded;
+    std::function<void(const DevSession&)> m_sessionIssued;
 };
 
 // The origin of a session opened by `request`: its User-Agent and peer address.

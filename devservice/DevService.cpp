@@ -145,7 +145,9 @@ DevService::DevService(QObject* parent)
     m_exports->addRoutes(m_router);
     m_faults.addRoutes(m_router);
     m_accounts.addRoutes(m_router);
+    m_userSettings.setAuditRecorder(m_admin.recorder());
     m_userSettings.addRoutes(m_router);
+    m_admin.addRoutes(m_router);
     m_signIn.addRoutes(m_router);
     m_accountRoutes.addRoutes(m_router);
     m_billing.addRoutes(m_router);

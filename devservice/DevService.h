@@ -4,6 +4,7 @@
 
 #include "devservice/AccountRoutes.h"
 #include "devservice/Accounts.h"
+#include "devservice/AdminRoutes.h"
 #include "devservice/BillingRoutes.h"
 #include "devservice/DevMailbox.h"
 #include "devservice/DevRouter.h"
@@ -39,6 +40,7 @@ private:
     QHttpServer m_server;
     DevRouter m_router;
     Accounts m_accounts;
+    AdminRoutes m_admin{m_accounts};
     UserSettingsRoutes m_userSettings{m_accounts};
     FaultInjector m_faults;
     DevMailbox m_mailbox;

@@ -69,6 +69,9 @@ void UserSettingsRoutes::addColourRoutes(DevRouter& router)
                                            {"version", version + 1},
                                            {"updated_at", static_cast<double>(QDateTime::currentMSecsSinceEpoch())}};
                    m_themeColours.insert(theme, entry);
+                   if (m_audit)
+                       m_audit(user, request, QStringLiteral("theme_colors.update"), QStringLiteral("theme:") + theme,
+                               QJsonObject{{"version", version + 1}});
                    return DevReply::json(entry);
                }));
     router.add("DELETE", QStringLiteral("/admin/theme-colors/:theme"),
@@ -81,6 +84,9 @@ void UserSettingsRoutes::addColourRoutes(DevRouter& router)
                    if (request.http.query().queryItemValue(QStringLiteral("version")).toInt() != version)
                        return conflict(current);
                    m_themeColours.insert(theme, QJsonValue::Null);
+                   if (m_audit)
+                       m_audit(user, request, QStringLiteral("theme_colors.reset"), QStringLiteral("theme:") + theme,
+                               QJsonObject{{"version", version}});
                    return DevReply::empty(204);
                }));
 }

@@ -6,6 +6,7 @@
 // record in `details.current`.
 
 #include "devservice/Accounts.h"
+#include "devservice/AdminRoutes.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -19,6 +20,8 @@ public:
     {
     }
     void addRoutes(DevRouter& router);
+    // Where an administrator's save or reset of the theme colours is recorded.
+    void setAuditRecorder(AuditRecorder recorder) { m_audit = std::move(recorder); }
 
 private:
     void addColourRoutes(DevRouter& router);
@@ -29,6 +32,7 @@ private:
     Accounts& m_accounts;
     QMap<int, QMap<RowKey, QJsonObject>> m_rows; // user id -> rows {settings, version, updated_at}
     QMap<int, QJsonObject> m_colours;            // user id -> {settings, version}
+    AuditRecorder m_audit;
     QJsonObject m_themeColours{{"dark", QJsonValue::Null}, {"light", QJsonValue::Null}};
 };
 

@@ -6,6 +6,9 @@
 #include "src/MainWindow.h"
 #include "src/PendingSaves.h"
 #include "ui/account/AccountPage.h"
+#include "ui/admin/AdminPage.h"
+#include "ui/admin/ThemeColourDrafts.h"
+#include "ui/admin/UnsavedColoursGuard.h"
 #include "ui/auth/AuthPages.h"
 #include "ui/billing/BillingPages.h"
 #include "ui/chart/ChartPage.h"
@@ -88,6 +91,10 @@ void InterfaceHost::start(const QString& location)
                      [](frame::FrameServices& services, const frame::RouteMatch&, const frame::Location&) {
                          return new exports::ExportsPage(services);
                      });
+    // An administrator's unsaved theme colours outlive the console page, not the signed-in user.
+    auto* drafts = new admin::ThemeColourDrafts(services.session, m_frame);
+    admin::addAdminPage(*m_frame, admin::AdminDeps{*stores, *drafts});
+    new admin::UnsavedColoursGuard(*drafts, m_window, m_frame);
     auth::addAuthPages(*m_frame);
     billing::addBillingPages(*m_frame);
     m_window.setContent(m_frame);

@@ -127,6 +127,12 @@ void Dialog::addAction(QPushButton* button)
     m_actions->addWidget(button);
 }
 
+void Dialog::addActionNote(QWidget* note)
+{
+    note->setParent(m_panel);
+    m_actions->insertWidget(0, note, 1);
+}
+
 void Dialog::open()
 {
     m_previousFocus = QApplication::focusWidget();

@@ -32,6 +32,8 @@ public:
     QWidget* body() const;
     // Adds a button to the actions row (right-aligned, in the order added).
     void addAction(QPushButton* button);
+    // Puts a widget (an error line, say) at the start of the actions row, left of the buttons.
+    void addActionNote(QWidget* note);
 
     void open();
     void closeDialog();

@@ -1,0 +1,14 @@
+// Runs the administration console suites in one executable.
+
+#include <QApplication>
+
+int runAdminRulesTests(int argc, char** argv);
+int runAdminPageTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int failures = runAdminRulesTests(argc, argv);
+    failures += runAdminPageTests(argc, argv);
+    return failures;
+}
