@@ -91,6 +91,11 @@ public:
 
     void addRoutes(DevRouter& router);
 
+    // Lets another part of the service add to or change /me (the Telegram link, a plan that the
+    // wallet token grants); run in the order added.
+    using MeOverlay = std::function<void(const DevUser&, QJsonObject&)>;
+    void addMeOverlay(MeOverlay overlay) { m_meOverlays.push_back(std::move(overlay)); }
+
     // The user's `notify` with `product_updates`.
     static QJsonObject notifyOf(const DevUser& user);
 
@@ -101,6 +106,7 @@ private:
     std::vector<DevUser> m_users;
     std::vector<DevSession> m_sessions;
     QHash<int, QString> m_planCodes; // user id -> code of the user's plan
+    std::vector<MeOverlay> m_meOverlays;
 };
 
 // The origin of a session opened by `request`: its User-Agent and peer address.
