@@ -237,9 +237,14 @@ private slots:
         QCOMPARE(card(f)->newTextButton()->property("variant").toString(), QString()); // the default look
         // A new text enables it again.
         f.answer("POST", "/me/vesper/challenge", 200, challenge(f.timers.nowMs() + 600'000));
+        card(f)->verifyInput()->setText(QStringLiteral("#123456"));
+        card(f)->signatureInput()->setText(kHashDigits);
         QTest::mouseClick(card(f)->newTextButton(), Qt::LeftButton);
         f.settle();
         QVERIFY(card(f)->linkButton()->isEnabled());
+        // A new text needs a new signature: both fields are emptied.
+        QVERIFY(card(f)->verifyInput()->text().isEmpty());
+        QVERIFY(card(f)->signatureInput()->text().isEmpty());
     }
 
     void serviceRefusesTheText_data()

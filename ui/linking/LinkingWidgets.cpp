@@ -84,7 +84,8 @@ void addListRow(QGridLayout* grid, const QString& labelKey, QWidget* value)
     auto* label = new QLabel(i18n::text(labelKey), grid->parentWidget());
     label->setProperty("tone", QStringLiteral("secondary"));
     grid->addWidget(label, row, 0, Qt::AlignTop | Qt::AlignLeft);
-    grid->addWidget(value, row, 1, Qt::AlignTop | Qt::AlignLeft);
+    // The value fills its cell, so that wrapped text gets the height it needs.
+    grid->addWidget(value, row, 1);
 }
 
 QWidget* makeNumbered(int number, QWidget* content, QWidget* parent)

@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -108,7 +107,7 @@ VesperCard::VesperCard(frame::FrameServices& services, QWidget* parent)
     , m_flow(new VesperFlow(services, *m_load, this))
     , m_state(new widgets::PageState(services.countdown, services.network, this))
     , m_badges(new QHBoxLayout)
-    , m_stack(new QStackedWidget)
+    , m_pages(new QWidget)
     , m_cardError(new QLabel)
 {
     setObjectName(QStringLiteral("vesperCard"));
@@ -128,15 +127,18 @@ VesperCard::VesperCard(frame::FrameServices& services, QWidget* parent)
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(widgets::metrics::kSpace8Px);
-    m_stack->setParent(body);
+    // One page shows at a time; the hidden ones take no room.
+    m_pages->setParent(body);
+    auto* pages = new QVBoxLayout(m_pages);
+    pages->setContentsMargins(0, 0, 0, 0);
     m_addressPage = makeAddressPage();
     m_checkedPage = makeCheckedPage();
     m_signingPage = makeSigningPage();
     m_linkedPage = makeLinkedPage();
     m_bannedPage = makeBannedPage();
     for (QWidget* page : {m_addressPage, m_checkedPage, m_signingPage, m_linkedPage, m_bannedPage})
-        m_stack->addWidget(page);
-    bodyLayout->addWidget(m_stack);
+        pages->addWidget(page);
+    bodyLayout->addWidget(m_pages);
     m_cardError->setParent(body);
     m_cardError->setObjectName(QStringLiteral("vesperCardError"));
     m_cardError->setWordWrap(true);
@@ -160,6 +162,10 @@ VesperCard::VesperCard(frame::FrameServices& services, QWidget* parent)
         m_verify->clear();
         m_signature->clear();
         m_services.toasts.show(i18n::text(QStringLiteral("vesper.linkedToast")));
+    });
+    connect(m_flow, &VesperFlow::challengeReceived, this, [this] {
+        m_verify->clear();
+        m_signature->clear();
     });
     connect(m_flow, &VesperFlow::unlinked, this, [this] {
         if (m_unlinkDialog)
@@ -432,9 +438,9 @@ void VesperCard::render()
     const VesperStep& step = m_flow->step();
     const bool busy = m_flow->busy();
     switch (shown) {
-    case VesperView::Address: m_stack->setCurrentWidget(m_addressPage); break;
+    case VesperView::Address: showPage(m_addressPage); break;
     case VesperView::Checked: {
-        m_stack->setCurrentWidget(m_checkedPage);
+        showPage(m_checkedPage);
         renderBalances(m_checkedBalances);
         const bool linkable = step.check && step.check->linkable;
         m_canLink->setVisible(linkable);
@@ -445,7 +451,7 @@ void VesperCard::render()
         break;
     }
     case VesperView::Signing: {
-        m_stack->setCurrentWidget(m_signingPage);
+        showPage(m_signingPage);
         renderBalances(m_signingBalances);
         m_message->setText(step.challenge ? step.challenge->message : QString());
         m_copyText->setTextToCopy(m_message->text());
@@ -454,11 +460,11 @@ void VesperCard::render()
         break;
     }
     case VesperView::Linked:
-        m_stack->setCurrentWidget(m_linkedPage);
+        showPage(m_linkedPage);
         renderLinked();
         break;
     case VesperView::Banned: {
-        m_stack->setCurrentWidget(m_bannedPage);
+        showPage(m_bannedPage);
         const std::optional<qint64> until = status->relinkBannedUntilMs;
         m_bannedBox->setText([until] {
             QString text = i18n::text(QStringLiteral("vesper.bannedText"));
@@ -482,6 +488,12 @@ void VesperCard::render()
         m_unlinkDialog->setBusy(busy);
     followClock(shown == VesperView::Signing);
     refreshClock();
+}
+
+void VesperCard::showPage(QWidget* page)
+{
+    for (QWidget* each : {m_addressPage, m_checkedPage, m_signingPage, m_linkedPage, m_bannedPage})
+        each->setVisible(each == page);
 }
 
 void VesperCard::renderBalances(QVBoxLayout* host)

@@ -16,7 +16,6 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace talvo::frame {
@@ -71,6 +70,7 @@ private:
     QWidget* makeLinkedPage();
     QWidget* makeBannedPage();
     void render();
+    void showPage(QWidget* page);
     void renderBalances(QVBoxLayout* host);
     void renderLinked();
     void refreshClock();
@@ -82,7 +82,7 @@ private:
     VesperFlow* m_flow;
     widgets::PageState* m_state;
     QHBoxLayout* m_badges;
-    QStackedWidget* m_stack;
+    QWidget* m_pages;
     QLabel* m_cardError;
     // address
     QWidget* m_addressPage = nullptr;

@@ -103,6 +103,7 @@ void VesperFlow::requestText()
                 showFailure(*result.error, VesperRequest::Challenge);
             } else if (const std::optional<VesperChallenge> challenge = vesperChallengeFromJson(result.value)) {
                 m_step = stepChallenge(m_step, *challenge);
+                emit challengeReceived();
             } else {
                 showFailure(net::RequestError::badBody(QStringLiteral("no text to sign")), VesperRequest::Challenge);
             }

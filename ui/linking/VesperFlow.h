@@ -46,6 +46,8 @@ signals:
     void changed();
     // The link is in place: the card empties its fields and says so.
     void linked();
+    // A new text to sign: the card empties the signature's number and hash.
+    void challengeReceived();
     void unlinked();
     void unlinkFailed(const QString& text);
 
