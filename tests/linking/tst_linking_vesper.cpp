@@ -188,6 +188,8 @@ private slots:
                                 "page."));
         QCOMPARE(card(f)->fieldErrorText(ErrorPlace::Signature),
                  QStringLiteral("Paste the whole Signature Hash: 0x and 130 hexadecimal digits."));
+        if (refreshStatus == 200)
+            testing::shootBoth(card(f), f.frame->services().theme, QStringLiteral("vesper-signing-card"));
 
         const qint64 now = f.timers.nowMs();
         f.answer("POST", "/me/vesper/link", 200,
