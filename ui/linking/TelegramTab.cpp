@@ -122,7 +122,13 @@ void TelegramTab::buildLocked()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(widgets::metrics::kSpace12Px);
-    m_locked = new widgets::LockedBox(this);
+    // The box and the line under it keep the width of the page states.
+    auto* column = new QWidget(this);
+    column->setFixedWidth(widgets::metrics::kStateBoxWidthPx);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(widgets::metrics::kSpace12Px);
+    m_locked = new widgets::LockedBox(column);
     m_locked->setObjectName(QStringLiteral("telegramLocked"));
     m_locked->setTitle(widgets::catalogText(QStringLiteral("telegram.lockedTitle")));
     m_locked->setText(widgets::catalogText(QStringLiteral("telegram.lockedText")));
@@ -130,10 +136,10 @@ void TelegramTab::buildLocked()
     m_locked->setPlan(me ? me->plan : std::nullopt);
     connect(m_locked, &widgets::LockedBox::comparePlansRequested, this,
             [this] { m_services.router.navigate(frame::routes::kPricing); });
-    layout->addWidget(m_locked, 0, Qt::AlignHCenter);
+    columnLayout->addWidget(m_locked);
 
     // A link that outlived the plan can still be ended here; nothing is loaded for it.
-    auto* still = new QWidget(this);
+    auto* still = new QWidget(column);
     still->setObjectName(QStringLiteral("telegramStillLinked"));
     auto* stillLayout = new QVBoxLayout(still);
     stillLayout->setContentsMargins(0, 0, 0, 0);
@@ -142,12 +148,14 @@ void TelegramTab::buildLocked()
     text->setWordWrap(true);
     widgets::bindText(text, widgets::catalogText(QStringLiteral("telegram.stillLinked")),
                       [text](const QString& value) { text->setText(value); });
-    stillLayout->addWidget(text, 0, Qt::AlignHCenter);
+    text->setAlignment(Qt::AlignHCenter);
+    stillLayout->addWidget(text);
     QPushButton* disconnect = widgets::makeButton(widgets::catalogText(QStringLiteral("telegram.disconnect")),
                                                   widgets::ButtonVariant::Default, still);
     disconnect->setObjectName(QStringLiteral("telegramDisconnect"));
     stillLayout->addWidget(disconnect, 0, Qt::AlignHCenter);
-    layout->addWidget(still);
+    columnLayout->addWidget(still);
+    layout->addWidget(column, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
     m_follow = new TelegramFollow(m_services, this);
