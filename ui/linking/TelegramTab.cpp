@@ -155,7 +155,12 @@ void TelegramTab::buildLocked()
     disconnect->setObjectName(QStringLiteral("telegramDisconnect"));
     stillLayout->addWidget(disconnect, 0, Qt::AlignHCenter);
     columnLayout->addWidget(still);
-    layout->addWidget(column, 0, Qt::AlignHCenter);
+    // Centred by stretches, so that the wrapped texts get the height their width needs.
+    auto* centring = new QHBoxLayout;
+    centring->addStretch(1);
+    centring->addWidget(column);
+    centring->addStretch(1);
+    layout->addLayout(centring);
     layout->addStretch(1);
 
     m_follow = new TelegramFollow(m_services, this);
