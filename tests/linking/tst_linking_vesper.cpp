@@ -12,6 +12,7 @@
 #include "ui/frame/AvatarMenu.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
+#include "ui/i18n/ZoneTime.h"
 #include "ui/linking/VesperCard.h"
 #include "ui/linking/VesperFlow.h"
 #include "ui/linking/VesperNotice.h"
@@ -21,12 +22,14 @@
 #include "ui/net/VesperStatus.h"
 #include "ui/widgets/ConfirmDialog.h"
 #include "ui/widgets/Dialog.h"
+#include "ui/widgets/StateBox.h"
 
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace talvo;
 using linking::ErrorPlace;
@@ -157,8 +160,9 @@ private slots:
         f.settle();
         QCOMPARE(card(f)->view(), VesperView::Checked);
         QVERIFY(!card(f)->getTextButton()->isVisible());
-        auto* refusal = card(f)->findChild<QWidget*>(QStringLiteral("vesperRefusal"));
-        QVERIFY(refusal->isVisible());
+        QVERIFY(card(f)->refusalBox()->isVisible());
+        QCOMPARE(card(f)->refusalBox()->titleText(),
+                 QStringLiteral("This address is linked to another TALVO account."));
         testing::shootBoth(f.frame.get(), f.frame->services().theme, QStringLiteral("vesper-refused"));
     }
 
@@ -324,6 +328,9 @@ private slots:
         QVERIFY(f.toastTexts().contains(QStringLiteral("Vesper unlinked")));
         QCOMPARE(card(f)->view(), VesperView::Banned);
         QCOMPARE(card(f)->badgeText(), QStringLiteral("On hold"));
+        QVERIFY(card(f)->bannedBox()->bodyText().endsWith(QStringLiteral("You can link one again from ") +
+                                                          i18n::formatDateTime(banEnd, QTimeZone::systemTimeZone()) +
+                                                          u'.'));
         testing::shootBoth(f.frame.get(), f.frame->services().theme, QStringLiteral("vesper-banned"));
     }
 

@@ -224,7 +224,6 @@ QWidget* VesperCard::makeCheckedPage()
     m_canLink->setObjectName(QStringLiteral("vesperCanLink"));
     layout->addWidget(m_canLink);
     m_refusal = new widgets::StateBox(page);
-    m_refusal->setObjectName(QStringLiteral("vesperRefusal"));
     m_refusal->setKind(widgets::StateKind::Warn);
     m_refusal->setIcon(widgets::IconKind::Warning, &widgets::DesignTokens::warn);
     layout->addWidget(m_refusal);
@@ -361,7 +360,6 @@ QWidget* VesperCard::makeBannedPage()
     auto* page = new QWidget;
     QVBoxLayout* layout = pageLayout(page);
     m_bannedBox = new widgets::StateBox(page);
-    m_bannedBox->setObjectName(QStringLiteral("vesperBanned"));
     m_bannedBox->setKind(widgets::StateKind::Warn);
     m_bannedBox->setIcon(widgets::IconKind::Warning, &widgets::DesignTokens::warn);
     m_bannedBox->setTitle(widgets::catalogText(QStringLiteral("vesper.bannedTitle")));

@@ -58,6 +58,9 @@ public:
     QPushButton* newTextButton() const { return m_newText; }
     QPushButton* unlinkButton() const { return m_unlink; }
     QPushButton* openEtherscanButton() const { return m_openEtherscan; }
+    // The warning of an address that cannot be linked, and the re-link ban's.
+    widgets::StateBox* refusalBox() const { return m_refusal; }
+    widgets::StateBox* bannedBox() const { return m_bannedBox; }
     QString validityText() const;
     QString cardErrorText() const;
     QString fieldErrorText(ErrorPlace place) const;
