@@ -278,7 +278,7 @@ QJsonObject Accounts::notifyOf(const DevUser& user)
 QJsonObject Accounts::meJson(const DevUser& user, const DevSession& session) const
 {
     const qint64 now = nowMs();
-    return QJsonObject{
+    QJsonObject me{
         {"id", user.id},
         {"email", user.email},
         {"role", user.role},
@@ -294,6 +294,9 @@ QJsonObject Accounts::meJson(const DevUser& user, const DevSession& session) con
         {"token_expires_in_s", static_cast<double>((session.expiresAtMs - now) / 1000)},
         {"token_age_s", static_cast<double>((now - session.issuedAtMs) / 1000)},
     };
+    for (const MeOverlay& overlay : m_meOverlays)
+        overlay(user, me);
+    return me;
 }
 
 void Accounts::addRoutes(DevRouter& router)

@@ -97,6 +97,10 @@ public:
     // Told of every new user and every session issued (registrations and sign-ins).
     void onUserAdded(std::function<void(const DevUser&)> listener) { m_userAdded = std::move(listener); }
     void onSessionIssued(std::function<void(const DevSession&)> listener) { m_sessionIssued = std::move(listener); }
+    // Lets another part of the service add to or change /me (the Telegram link, a plan that the
+    // wallet token grants); run in the order added.
+    using MeOverlay = std::function<void(const DevUser&, QJsonObject&)>;
+    void addMeOverlay(MeOverlay overlay) { m_meOverlays.push_back(std::move(overlay)); }
 
     // The user's `notify` with `product_updates`.
     static QJsonObject notifyOf(const DevUser& user);
@@ -110,6 +114,7 @@ private:
     QHash<int, QString> m_planCodes; // user id -> code of the user's plan
     std::function<void(const DevUser&)> m_userAdded;
     std::function<void(const DevSession&)> m_sessionIssued;
+    std::vector<MeOverlay> m_meOverlays;
 };
 
 // The origin of a session opened by `request`: its User-Agent and peer address.

@@ -11,6 +11,8 @@
 namespace talvo::devservice {
 
 inline const QString kSalesAddress = QStringLiteral("mailto:sales@talvo.dev");
+// The plan that a linked wallet token grants.
+inline const QString kWalletPlanCode = QStringLiteral("VEVEZ");
 
 // The plan records, in the order of display.
 const QJsonArray& billingPlans();

@@ -279,6 +279,31 @@ DevReply BillingRoutes::portalPage(const QString& portalId, const QString& notic
 
 QJsonObject BillingRoutes::subscriptionJson(int userId) const
 {
+    QJsonObject paid = paidSubscriptionJson(userId);
+    if (!m_walletGrant || !m_walletGrant(userId))
+        return paid;
+    // The wallet token's plan comes first; a plan the user pays for stays beside it.
+    QJsonObject granted{{"plan", kWalletPlanCode},
+                        {"plan_name", planName(kWalletPlanCode)},
+                        {"status", "active"},
+                        {"source", "vesper"},
+                        {"current_period_end", QJsonValue::Null},
+                        {"cancel_at", QJsonValue::Null},
+                        {"grace_until", QJsonValue::Null},
+                        {"paid", QJsonValue::Null},
+                        {"addons", paid.value("addons")}};
+    if (paid.value("plan").isString()) {
+        granted.insert("paid", QJsonObject{{"plan", paid.value("plan")},
+                                           {"plan_name", paid.value("plan_name")},
+                                           {"current_period_end", paid.value("current_period_end")},
+                                           {"cancel_at", paid.value("cancel_at")},
+                                           {"grace_until", paid.value("grace_until")}});
+    }
+    return granted;
+}
+
+QJsonObject BillingRoutes::paidSubscriptionJson(int userId) const
+{
     const auto found = m_subscriptions.find(userId);
     if (found == m_subscriptions.end() || found->second.code.isEmpty()) {
         QJsonArray addons;

@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     explicit BillingRoutes(Accounts& accounts);
 
     void addRoutes(DevRouter& router);
+    // Whether the wallet token grants the user a plan: the subscription then names that plan with
+    // the source "vesper", and what the user pays for beside it as `paid`.
+    void setWalletGrant(std::function<bool(int userId)> granted) { m_walletGrant = std::move(granted); }
 
 private:
     struct Addon {
@@ -54,6 +58,8 @@ private:
     DevReply pay(const QString& checkoutId);
     DevReply portalPage(const QString& portalId, const QString& notice = {});
     QJsonObject subscriptionJson(int userId) const;
+    // The subscription the user pays for, without what the wallet token grants.
+    QJsonObject paidSubscriptionJson(int userId) const;
     Checkout* findCheckout(const QString& id);
     const int* portalUser(const QString& id) const;
 
@@ -61,6 +67,7 @@ private:
     std::map<int, Subscription> m_subscriptions; // by user id; a user who never paid has none
     std::vector<Checkout> m_checkouts;
     std::map<QString, int> m_portals; // portal page id -> user id
+    std::function<bool(int)> m_walletGrant;
 };
 
 } // namespace talvo::devservice

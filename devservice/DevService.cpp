@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QHttpServerResponder>
+#include <QJsonArray>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -153,6 +154,22 @@ DevService::DevService(QObject* parent)
     m_billing.addRoutes(m_router);
     m_mailbox.addRoutes(m_router);
     m_developer.addRoutes(m_router);
+    // The wallet token's plan counts wherever a plan does.
+    m_billing.setWalletGrant([this](int userId) { return m_vesper.linked(userId); });
+    m_telegram.setFeatureCheck([this](const DevUser& user) {
+        return m_vesper.linked(user.id) || !user.features.value("telegram").toArray().isEmpty();
+    });
+    m_telegram.setScopes([this](const DevUser& user) {
+        QStringList scopes;
+        for (const QJsonValue& scope : user.features.value("telegram").toArray())
+            scopes << scope.toString();
+        if (m_vesper.linked(user.id))
+            scopes << QStringLiteral("core") << QStringLiteral("fractal");
+        scopes.removeDuplicates();
+        return scopes;
+    });
+    m_vesper.addRoutes(m_router);
+    m_telegram.addRoutes(m_router);
     // Every request goes through our own table, so unknown paths get the service's error body.
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         answer(request, std::move(responder));

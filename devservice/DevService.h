@@ -11,7 +11,9 @@
 #include "devservice/DeveloperRoutes.h"
 #include "devservice/FaultInjector.h"
 #include "devservice/SignIn.h"
+#include "devservice/TelegramRoutes.h"
 #include "devservice/UserSettingsRoutes.h"
+#include "devservice/VesperRoutes.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -49,6 +51,8 @@ private:
     DeveloperRoutes m_developer{m_accounts, m_signIn};
     std::unique_ptr<ExportRoutes> m_exports;
     BillingRoutes m_billing{m_accounts};
+    VesperRoutes m_vesper{m_accounts};
+    TelegramRoutes m_telegram{m_accounts};
 };
 
 } // namespace talvo::devservice

@@ -23,6 +23,7 @@
 #include "ui/frame/DeepLinkListener.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/indicators/UserStores.h"
+#include "ui/linking/VesperNotice.h"
 #include "ui/net/Endpoint.h"
 #include "ui/net/QtHttpTransport.h"
 
@@ -72,6 +73,8 @@ void InterfaceHost::start(const QString& location)
     auto* stores =
         new indicators::UserStores(services.client, services.timers, services.store, services.session, m_frame);
     new PendingSaves(*stores, *m_transport, m_window, m_frame);
+    // The end of a wallet token's access is announced over whatever page is shown.
+    new linking::VesperNoticeHost(services, m_frame, m_frame);
     m_frame->addPage(QStringLiteral("chart"), [stores](frame::FrameServices& services, const frame::RouteMatch&,
                                                        const frame::Location& location) {
         return new chart::ChartPage(services, *stores, location);

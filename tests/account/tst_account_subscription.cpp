@@ -102,13 +102,15 @@ private slots:
                                                   << "Choose a plan" << true;
         QJsonObject token = proSubscription("active");
         token.insert("source", "vesper");
-        QTest::newRow("plan from the wallet token") << token << "Pro|Active"
+        QTest::newRow("plan from the wallet token") << token << "Vevez (Vesper)|Active"
                                                     << ""
                                                     << "Choose a plan" << false;
         token.insert("paid", QJsonObject{{"plan_name", "Core"}, {"current_period_end", noonOf(4, 2)}});
-        QTest::newRow("wallet token beside a paid plan") << token << "Pro|Active"
-                                                         << "Renews on 2026-04-02."
-                                                         << "Change plan" << true;
+        QTest::newRow("wallet token beside a paid plan")
+            << token << "Vevez (Vesper)|Active"
+            << "Renews on 2026-04-02.|The Vesper's Vevez includes everything in your paid Core plan: you can "
+               "cancel it in Billing and invoices."
+            << "Change plan" << true;
     }
 
     void card()

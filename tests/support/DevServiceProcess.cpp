@@ -97,6 +97,14 @@ QString DevServiceProcess::sessionToken(const QString& email, std::optional<qint
     return answer ? QJsonDocument::fromJson(*answer).object().value("token").toString() : QString();
 }
 
+std::optional<QJsonObject> DevServiceProcess::postDev(const QString& path, const QJsonObject& body) const
+{
+    const std::optional<QByteArray> answer = call("POST", path, body);
+    if (!answer)
+        return std::nullopt;
+    return QJsonDocument::fromJson(*answer).object();
+}
+
 bool DevServiceProcess::injectFault(const QJsonObject& fault) const
 {
     return call("POST", QStringLiteral("/dev/faults"), fault).has_value();

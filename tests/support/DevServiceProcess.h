@@ -37,6 +37,9 @@ public:
     bool setArchiveKnobs(const QJsonObject& knobs) const;
     // The default knobs, with every loaded day and load under way forgotten.
     bool resetArchive() const;
+    // POSTs `body` to a development path ("/dev/telegram/complete") and gives the answer's object
+    // (empty for an empty answer); none when the request failed.
+    std::optional<QJsonObject> postDev(const QString& path, const QJsonObject& body) const;
 
 private:
     // A development request answered within the start bound; none when it failed.

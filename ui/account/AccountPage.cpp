@@ -8,6 +8,7 @@
 #include "ui/account/SubscriptionTab.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
+#include "ui/linking/TelegramTab.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/StyleEngine.h"
 #include "ui/widgets/StyleSheet.h"
@@ -152,9 +153,7 @@ QWidget* AccountPage::makeTab(AccountTab tab)
     case AccountTab::ChartSettings: return new ChartSettingsTab(m_services, m_stores, this);
     case AccountTab::Colours: return new ColoursTab(m_services, m_stores, this);
     case AccountTab::Subscription: return new SubscriptionTab(m_services, m_services.router.current(), this);
-    case AccountTab::Telegram:
-        // Its cards come with the Telegram screens.
-        return nullptr;
+    case AccountTab::Telegram: return new linking::TelegramTab(m_services, this);
     }
     return nullptr;
 }

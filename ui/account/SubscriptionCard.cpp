@@ -7,7 +7,10 @@
 #include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
 #include "ui/i18n/Localisation.h"
+#include "ui/linking/LinkingWidgets.h"
+#include "ui/linking/VesperInput.h"
 #include "ui/net/ResourceLoader.h"
+#include "ui/net/VesperStatus.h"
 #include "ui/widgets/Buttons.h"
 #include "ui/widgets/PageState.h"
 #include "ui/widgets/Toasts.h"
@@ -131,6 +134,15 @@ SubscriptionCard::SubscriptionCard(frame::FrameServices& services, QWidget* pare
         render();
     });
     widgets::onLocaleChange(this, [this] { render(); });
+    // A token linked or unlinked changes where the plan comes from: the subscription is read again.
+    m_tokenLinked = m_services.vesper.linked();
+    connect(&m_services.vesper, &net::SharedVesperStatus::changed, this, [this] {
+        if (m_services.vesper.linked() != m_tokenLinked) {
+            m_tokenLinked = m_services.vesper.linked();
+            m_loader->reload();
+        }
+        render();
+    });
     widgets::bindToLoader(*m_state, *m_loader);
     m_loader->setRequest(QStringLiteral("/billing/subscription"));
     m_loader->start();
@@ -208,7 +220,9 @@ void SubscriptionCard::render()
     m_subscription = billing::subscriptionFromJson(m_loader->data());
     const billing::SubscriptionRecord& sub = *m_subscription;
 
-    if (sub.plan)
+    if (sub.fromWalletToken())
+        addBadge(i18n::text(QStringLiteral("vesper.badge.linked")));
+    else if (sub.plan)
         addBadge(sub.shownPlanName());
     else
         addBadge(i18n::text(QStringLiteral("account.sub.none")));
@@ -223,6 +237,24 @@ void SubscriptionCard::render()
                 i18n::text(QStringLiteral("account.sub.paymentFailed"), {{"date", subscriptionDate(*graceUntilMs)}}),
                 QStringLiteral("warn"));
     };
+    const std::optional<net::VesperStatus>& token = m_services.vesper.value();
+    if (token && token->linked()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(widgets::metrics::kSpace8Px);
+        auto* line = new QLabel(m_body);
+        line->setObjectName(QStringLiteral("vesperLine"));
+        line->setWordWrap(true);
+        line->setTextFormat(Qt::RichText);
+        line->setProperty("tone", QStringLiteral("secondary"));
+        line->setText(linking::withMonospace(QStringLiteral("vesper.sub.text"), QStringLiteral("address"),
+                                             linking::shortAddress(token->address.value_or(QString()))));
+        if (token->address)
+            line->setToolTip(*token->address);
+        if (!sub.fromWalletToken())
+            row->addWidget(badge(i18n::text(QStringLiteral("vesper.badge.linked")), m_body, kGood));
+        row->addWidget(line, 1);
+        m_lines->addLayout(row);
+    }
     if (sub.fromWalletToken()) {
         if (sub.paid) {
             auto* row = new QHBoxLayout;
@@ -233,6 +265,7 @@ void SubscriptionCard::render()
             row->addLayout(renewal, 1);
             m_lines->addLayout(row);
             graceLine(sub.paid->graceUntilMs);
+            addLine(i18n::text(QStringLiteral("account.sub.paidBeside"), {{"plan", sub.paid->planName}}));
         }
     } else if (sub.plan) {
         addRenewalLine(m_lines, sub.currentPeriodEndMs, sub.cancelAtMs);

@@ -3,7 +3,9 @@
 // end date, a failed payment's grace date, the add-ons, "Change plan" or "Choose a plan" (to the
 // pricing page) and "Billing and invoices" (the billing portal in the browser). After a checkout
 // it follows the purchase: the subscription is read again until the bought plan is live. Other
-// units may add sections of their own between the lines and the buttons.
+// units may add sections of their own between the lines and the buttons. A linked wallet token
+// adds its line (and names the plan it grants); linking or unlinking it reads the subscription
+// again.
 
 #include "ui/billing/BillingRecords.h"
 
@@ -71,6 +73,7 @@ private:
     QPushButton* m_planButton;
     QPushButton* m_billingButton;
     std::optional<billing::SubscriptionRecord> m_subscription;
+    bool m_tokenLinked = false;
 };
 
 // "YYYY-MM-DD" of an epoch time in the computer's zone.

@@ -3,6 +3,7 @@
 #include "ui/account/SubscriptionCard.h"
 #include "ui/frame/Location.h"
 #include "ui/frame/SignInLinks.h"
+#include "ui/linking/VesperCard.h"
 #include "ui/widgets/DesignTokens.h"
 
 #include <QVBoxLayout>
@@ -18,6 +19,8 @@ SubscriptionTab::SubscriptionTab(frame::FrameServices& services, const frame::Lo
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(widgets::metrics::kSpace16Px);
     m_layout->addWidget(m_card);
+    m_vesper = new linking::VesperCard(services, this);
+    addSection(m_vesper);
     followLocation(location);
 }
 

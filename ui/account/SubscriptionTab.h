@@ -1,7 +1,7 @@
 #pragma once
-// The account's subscription tab: the subscription card and room for the sections that follow
-// it. Opened as the return from a checkout (`checkout=success` with the bought plan), the card
-// follows the purchase.
+// The account's subscription tab: the subscription card, the wallet-token card, and room for the
+// sections that follow them. Opened as the return from a checkout (`checkout=success` with the
+// bought plan), the card follows the purchase.
 
 #include <QWidget>
 
@@ -11,6 +11,10 @@ namespace talvo::frame {
 struct FrameServices;
 struct Location;
 } // namespace talvo::frame
+
+namespace talvo::linking {
+class VesperCard;
+}
 
 namespace talvo::account {
 
@@ -27,9 +31,11 @@ public:
     void addSection(QWidget* section);
 
     SubscriptionCard* card() const { return m_card; }
+    linking::VesperCard* vesperCard() const { return m_vesper; }
 
 private:
     SubscriptionCard* m_card;
+    linking::VesperCard* m_vesper = nullptr;
     QVBoxLayout* m_layout;
 };
 

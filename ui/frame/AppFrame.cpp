@@ -19,6 +19,7 @@
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
 #include "ui/net/TokenRenewal.h"
+#include "ui/net/VesperStatus.h"
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/RateLimitLine.h"
 #include "ui/widgets/Skeleton.h"
@@ -57,6 +58,7 @@ AppFrame::AppFrame(AppFrameConfig config, QWidget* parent)
     m_renewal = std::make_unique<net::TokenRenewal>(*m_client, m_config.timers);
     m_client->setTokenRenewal(m_renewal.get());
     m_session = std::make_unique<net::Session>(*m_client, *m_renewal);
+    m_vesper = std::make_unique<net::SharedVesperStatus>(*m_session);
     m_countdown = std::make_unique<net::RateLimitCountdown>(*m_gate, m_config.timers);
     m_router = std::make_unique<Router>();
     m_links = std::make_unique<ExternalLinks>();
@@ -66,8 +68,8 @@ AppFrame::AppFrame(AppFrameConfig config, QWidget* parent)
     if (!m_config.store.json(kBuildHideKey, false).toBool())
         m_poller = std::make_unique<BuildPoller>(*m_client, m_config.timers);
     m_services = std::make_unique<FrameServices>(FrameServices{
-        m_config.timers, m_config.store, *m_events, m_config.network, *m_client, *m_session, *m_countdown, *m_theme,
-        *m_toasts, *m_router, *m_links, *m_files, *m_statusSlot, m_config.build, m_config.allowedHosts,
+        m_config.timers, m_config.store, *m_events, m_config.network, *m_client, *m_session, *m_vesper, *m_countdown,
+        *m_theme, *m_toasts, *m_router, *m_links, *m_files, *m_statusSlot, m_config.build, m_config.allowedHosts,
         [this] { QMetaObject::invokeMethod(this, &AppFrame::reloadRequested, Qt::QueuedConnection); }});
 
     addPage(QStringLiteral("notFound"),

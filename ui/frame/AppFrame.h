@@ -20,6 +20,7 @@ namespace talvo::net {
 class HttpTransport;
 class LocaleFollower;
 class RateLimitGate;
+class SharedVesperStatus;
 class TokenRenewal;
 } // namespace talvo::net
 
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<net::ServiceClient> m_client;
     std::unique_ptr<net::TokenRenewal> m_renewal;
     std::unique_ptr<net::Session> m_session;
+    std::unique_ptr<net::SharedVesperStatus> m_vesper;
     std::unique_ptr<net::RateLimitCountdown> m_countdown;
     std::unique_ptr<widgets::ThemeManager> m_theme;
     std::unique_ptr<widgets::Toasts> m_toasts;

@@ -10,6 +10,7 @@
 #include "ui/i18n/Localisation.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
+#include "ui/net/VesperStatus.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/ThemeManager.h"
@@ -58,6 +59,12 @@ AvatarMenu::AvatarMenu(FrameServices& services, QWidget* parent)
     badges->addWidget(badge(me && me->plan ? *me->plan : i18n::text(QStringLiteral("shell.noPlan")), head));
     if (me && me->isAdmin())
         badges->addWidget(badge(i18n::text(QStringLiteral("shell.roleAdmin")), head));
+    if (me && services.vesper.linked()) {
+        QLabel* token = badge(i18n::text(QStringLiteral("vesper.title")), head);
+        token->setProperty("badgeKind", QStringLiteral("vesper"));
+        token->setToolTip(i18n::text(QStringLiteral("vesper.badgeTitle")));
+        badges->addWidget(token);
+    }
     badges->addStretch();
     headLayout->addLayout(badges);
     layout->addWidget(head);

@@ -1,6 +1,7 @@
 #pragma once
-// The avatar's menu: the user's address and badges, then Account, Subscription, Plans and
-// pricing, Help, How to read the signals and Sign out. A press outside or Escape closes it.
+// The avatar's menu: the user's address and badges (plan, administrator, the linked wallet
+// token), then Account, Subscription, Plans and pricing, Help, How to read the signals and Sign
+// out. A press outside or Escape closes it.
 
 #include <QFrame>
 

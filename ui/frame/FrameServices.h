@@ -18,6 +18,7 @@ namespace talvo::net {
 class RateLimitCountdown;
 class ServiceClient;
 class Session;
+class SharedVesperStatus;
 } // namespace talvo::net
 namespace talvo::widgets {
 class ThemeManager;
@@ -38,6 +39,8 @@ struct FrameServices final {
     core::NetworkStatus& network;
     net::ServiceClient& client;
     net::Session& session;
+    // The signed-in user's wallet-token status, shared by the menu, the account and the notice.
+    net::SharedVesperStatus& vesper;
     net::RateLimitCountdown& countdown;
     widgets::ThemeManager& theme;
     widgets::Toasts& toasts;
