@@ -28,6 +28,8 @@ ForecastView::ForecastView(widgets::ThemeManager& theme, QWidget* parent)
     column->setContentsMargins(widgets::metrics::kSpace16Px, widgets::metrics::kSpace12Px, widgets::metrics::kSpace16Px,
                                widgets::metrics::kSpace16Px);
     column->setSpacing(widgets::metrics::kSpace12Px);
+    // The cards keep their whole height and the area scrolls, however the wrapped texts are measured.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(widgets::metrics::kSpace12Px);
