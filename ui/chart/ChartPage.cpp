@@ -153,6 +153,8 @@ void ChartPage::followForecast()
         inputs.showFuture = driver.settings().showFuture;
         inputs.thenNow = m_workspace->prefs().prefs().thenNow;
         m_forecastView->setInputs(inputs);
+    } else {
+        m_forecastView->forgetStore(); // it follows the store only while its tab is shown
     }
     if (m_evaluationView) {
         forecast::EvaluationViewInputs inputs;

@@ -43,6 +43,8 @@ public:
     explicit ForecastView(widgets::ThemeManager& theme, QWidget* parent = nullptr);
 
     void setInputs(const ForecastViewInputs& inputs);
+    // The store is about to go or change unseen (the tab is left): nothing reads it any more.
+    void forgetStore() { m_inputs.store = nullptr; }
 
     ViewNotices* notices() const { return m_notices; }
     widgets::SegmentedControl* periods() const { return m_periods; }

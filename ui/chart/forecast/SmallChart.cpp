@@ -213,12 +213,13 @@ void SmallChart::paintEvent(QPaintEvent*)
         painter.setPen(pen);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     }
+    painter.restore();
+    // Dots stay whole at the edges of the drawing.
     for (const SmallDot& dot : m_model.dots) {
         const QPointF centre = toWidget(QPointF(smallChartX(dot.x, m_model.x), smallChartY(dot.y, m_model.y, height)));
         painter.setPen(QPen(dot.colour, kDotWidth, Qt::SolidLine, Qt::RoundCap));
         painter.drawPoint(centre);
     }
-    painter.restore();
 
     painter.setPen(m_labels);
     const QFontMetrics metrics = fontMetrics();
