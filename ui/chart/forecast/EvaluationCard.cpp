@@ -162,12 +162,22 @@ void EvaluationCard::render()
 
     const bool several = m_inputs.results.size() > 1;
     QLayout* legend = m_legend->layout();
-    while (QLayoutItem* entry = legend->takeAt(0)) {
-        delete entry->widget();
-        delete entry;
+    std::vector<market::TimeFrame> legendFrames;
+    if (several) {
+        for (const TfResult& result : m_inputs.results)
+            legendFrames.push_back(result.tf);
+    }
+    const bool legendKept = legendFrames == m_legendFrames && m_inputs.series == m_legendSeries && legend->count() > 0;
+    m_legendFrames = legendFrames;
+    m_legendSeries = m_inputs.series;
+    if (!legendKept) {
+        while (QLayoutItem* entry = legend->takeAt(0)) {
+            delete entry->widget();
+            delete entry;
+        }
     }
     m_legend->setVisible(several);
-    if (several) {
+    if (several && !legendKept) {
         for (const TfResult& result : m_inputs.results) {
             QLabel* swatch = makeSwatch(m_legend);
             paintSwatch(swatch, timeFrameColour(result.tf, m_inputs.series));

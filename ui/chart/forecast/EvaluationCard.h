@@ -56,6 +56,8 @@ private:
     QLabel* m_leadLabel;
     QLabel* m_last;
     QWidget* m_legend;
+    std::vector<market::TimeFrame> m_legendFrames; // the legend shown, in these colours
+    std::array<QColor, 16> m_legendSeries;
     SmallTable* m_table;
 };
 

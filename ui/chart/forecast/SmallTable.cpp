@@ -20,6 +20,31 @@ void SmallTable::setContent(const QStringList& header, const std::vector<std::ve
 {
     if (header == m_header && rows == m_rows)
         return;
+    const auto sameShape = [&] {
+        if (header.size() != m_header.size() || rows.size() != m_rows.size())
+            return false;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (rows[row].size() != m_rows[row].size())
+                return false;
+        }
+        return true;
+    };
+    if (sameShape()) {
+        // A table that fills in as results arrive keeps its labels: only the texts change.
+        size_t index = 0;
+        for (const QString& text : header)
+            m_labels[index++]->setText(text);
+        for (const std::vector<TableCell>& row : rows) {
+            for (const TableCell& cell : row) {
+                QLabel* label = m_labels[index++];
+                label->setText(cell.text);
+                label->setToolTip(cell.title);
+            }
+        }
+        m_header = header;
+        m_rows = rows;
+        return;
+    }
     m_header = header;
     m_rows = rows;
     for (QLabel* label : m_labels)
@@ -40,8 +65,7 @@ void SmallTable::setContent(const QStringList& header, const std::vector<std::ve
             label->setProperty("alt", row % 2 == 1);
             label->setTextFormat(Qt::RichText);
             label->setAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-            if (!cell.title.isEmpty())
-                label->setToolTip(cell.title);
+            label->setToolTip(cell.title);
             m_grid->addWidget(label, int(row) + 1, int(column));
             m_labels.push_back(label);
         }
