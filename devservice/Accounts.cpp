@@ -65,6 +65,11 @@ Accounts::Accounts()
                        365});
     m_users.push_back({4, QStringLiteral("free@talvo.dev"), QStringLiteral("user"), std::nullopt, QStringLiteral("en"),
                        false, QJsonObject{}, 30});
+    // A user (not an administrator) whose plan has forward analysis: the evaluation tab is theirs.
+    QJsonObject analysisFeatures = allFeatures();
+    analysisFeatures.insert("forward_analysis", QJsonArray{"analysis"});
+    m_users.push_back({5, QStringLiteral("elemzo@talvo.dev"), QStringLiteral("user"), QStringLiteral("Vevez"),
+                       QStringLiteral("hu"), false, analysisFeatures, 730, std::nullopt});
     for (const DevUser& user : m_users) {
         if (user.plan)
             m_planCodes.insert(user.id, user.plan->toUpper());

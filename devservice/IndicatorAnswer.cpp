@@ -73,20 +73,31 @@ QJsonArray fans(const IndicatorSpec& indicator, const IndicatorValues& values, c
     return list;
 }
 
+// View bars that `minutes` reach, rounded up (a span shorter than a bar still reaches the bar before).
+int barsSpanning(int minutes, int viewMinutes)
+{
+    const int view = std::max(1, viewMinutes);
+    return std::max(1, (minutes + view - 1) / view);
+}
+
+// Lead k's forecast of a target candle is made from the indicator's value k + 1 − first own
+// periods before the target (FREQ and HULL publish their value one own period late, so their lead
+// 0 starts one own period back) and reaches over that span; a deterministic function of the walk,
+// so every error and direction the client measures can be worked out again. At the forecast time
+// the point lies k own periods before its target.
 QJsonObject forwardLines(const IndicatorSpec& indicator, const IndicatorValues& values, const Window& w,
                          const std::vector<int>& leads, bool atForecast, int viewMinutes)
 {
-    const int barsPerPeriod = std::max(1, indicator.forwardMinutes / std::max(1, viewMinutes));
     QJsonArray k, lines;
     for (int lead : leads) {
-        const int shift = lead * barsPerPeriod;
+        const int span = barsSpanning((lead + 1 - indicator.firstLead) * indicator.forwardMinutes, viewMinutes);
+        const int drawnBefore = atForecast && lead > 0 ? barsSpanning(lead * indicator.forwardMinutes, viewMinutes) : 0;
         QJsonArray line;
         for (int j = 0; j < int(w.t.size()); ++j) {
-            // The prediction made `shift` bars before its target; placed at either end.
             // (Warm-up bars before the window count as places where predictions were made.)
-            const int made = atForecast ? j : j - shift;
-            const bool known = int(w.first) + made >= 0 && made < w.nReal;
-            line.append(known ? number(predictValue(indicator, values.v, int(w.first) + made, shift)) : QJsonValue());
+            const int origin = j + drawnBefore - span;
+            const bool known = int(w.first) + origin >= 0 && origin < w.nReal;
+            line.append(known ? number(predictValue(indicator, values.v, int(w.first) + origin, span)) : QJsonValue());
         }
         k.append(lead);
         lines.append(line);

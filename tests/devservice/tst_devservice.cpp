@@ -239,6 +239,7 @@ private slots:
 
 int runMarketAccessTests(int argc, char** argv);
 int runMarketArchiveTests(int argc, char** argv);
+int runForwardLinesTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -247,6 +248,7 @@ int main(int argc, char** argv)
     int failures = QTest::qExec(&test, argc, argv);
     failures += runMarketAccessTests(argc, argv);
     failures += runMarketArchiveTests(argc, argv);
+    failures += runForwardLinesTests(argc, argv);
     return failures;
 }
 

@@ -140,6 +140,8 @@ private slots:
         QTest::newRow("pro: forecast-time lines")
             << "trader@talvo.dev" << indicators + "FREQ-15min&fwd=FREQ-15min:1-2&fwd_at=forecast" << 403
             << "forward_analysis";
+        QTest::newRow("vevez: forecast-time lines")
+            << "elemzo@talvo.dev" << indicators + "FREQ-15min&fwd=FREQ-15min:1-2&fwd_at=forecast" << 200 << "";
         QTest::newRow("max: forecast-time lines")
             << "admin@talvo.dev" << indicators + "FREQ-15min&fwd=FREQ-15min:1-2&fwd_at=forecast" << 200 << "";
     }

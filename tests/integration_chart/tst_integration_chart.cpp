@@ -11,6 +11,7 @@
 #include "ui/chart/ChartPage.h"
 #include "ui/chart/ChartStatusLink.h"
 #include "ui/chart/ChartWorkspace.h"
+#include "ui/chart/forecast/EvaluationView.h"
 #include "ui/chart/panel/ChartPrefs.h"
 #include "ui/chart/panel/ForwardErrorRange.h"
 #include "ui/chart/panel/IndicatorPanel.h"

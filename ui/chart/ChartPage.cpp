@@ -1,8 +1,11 @@
 #include "ui/chart/ChartPage.h"
 
+#include "ui/chart/ChartDriver.h"
 #include "ui/chart/ChartReplayLink.h"
 #include "ui/chart/ChartStatusLink.h"
 #include "ui/chart/ChartWorkspace.h"
+#include "ui/chart/forecast/EvaluationView.h"
+#include "ui/chart/forecast/ForecastView.h"
 #include "ui/chart/panel/ChartPrefs.h"
 #include "ui/chart/top/ChartTopBar.h"
 #include "ui/chart/top/InstrumentPicker.h"
@@ -18,6 +21,7 @@
 #include "ui/widgets/Centred.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/PageState.h"
+#include "ui/widgets/ThemeManager.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -26,19 +30,6 @@
 
 namespace talvo::chart {
 
-namespace {
-
-// A tab's view whose content is not there yet: a muted line in the middle.
-QWidget* pendingView(const QString& key, QWidget* parent)
-{
-    auto* text = new QLabel(parent);
-    text->setProperty("tone", QStringLiteral("muted"));
-    widgets::bindText(text, widgets::catalogText(key), [text](const QString& value) { text->setText(value); });
-    return widgets::centred(text, parent);
-}
-
-} // namespace
-
 ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& stores, const frame::Location& location,
                      QWidget* parent)
     : frame::Page(parent)
@@ -46,7 +37,7 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
     , m_topBar(new top::ChartTopBar(this))
     , m_state(new widgets::PageState(services.countdown, services.network, this))
     , m_tabStack(new QStackedWidget(this))
-    , m_forecastView(pendingView(QStringLiteral("chart.forecastEmpty"), this))
+    , m_forecastView(new forecast::ForecastView(services.theme, this))
     , m_workspace(new ChartWorkspace(services, stores, this))
     , m_location(location)
 {
@@ -91,6 +82,18 @@ ChartPage::ChartPage(frame::FrameServices& services, indicators::UserStores& sto
             [this] { m_topBar->lastPrice()->setStore(m_workspace->store(), m_workspace->forming()); });
     connect(m_workspace, &ChartWorkspace::replayChanged, m_topBar->badge(),
             [this](std::optional<qint64> atMs) { m_topBar->badge()->setReplaying(atMs.has_value()); });
+
+    // The forecast and evaluation tabs follow the chart's data, settings and replay.
+    connect(m_workspace, &ChartWorkspace::dataChanged, this, &ChartPage::followForecast);
+    connect(m_workspace, &ChartWorkspace::forecastInputsChanged, this, &ChartPage::followForecast);
+    connect(m_workspace, &ChartWorkspace::replayChanged, this, &ChartPage::followForecast);
+    connect(&m_workspace->replay(), &ChartReplayLink::playingChanged, this, &ChartPage::followForecast);
+    connect(&services.session, &net::Session::changed, this, &ChartPage::followForecast);
+    connect(&prefs, &panel::ChartPrefsStore::changed, this, &ChartPage::followForecast);
+    connect(m_forecastView, &forecast::ForecastView::thenNowChosen, this,
+            [&prefs](int rows) { prefs.setThenNow(rows); });
+    connect(m_forecastView, &forecast::ForecastView::comparePlansRequested, this,
+            [this] { m_services.router.navigate(frame::routes::kPricing); });
     loadInstruments();
 }
 
@@ -109,18 +112,63 @@ void ChartPage::selectTab(top::ChartTab tab)
 {
     m_tab = tab;
     m_topBar->tabs()->setCurrent(tab);
+    m_workspace->setForecastOpen(tab == top::ChartTab::Forecast);
     switch (tab) {
-    case top::ChartTab::Chart: m_tabStack->setCurrentWidget(m_workspace); return;
-    case top::ChartTab::Forecast: m_tabStack->setCurrentWidget(m_forecastView); return;
+    case top::ChartTab::Chart: m_tabStack->setCurrentWidget(m_workspace); break;
+    case top::ChartTab::Forecast: m_tabStack->setCurrentWidget(m_forecastView); break;
     case top::ChartTab::Evaluation:
-        // Made on first use and kept, so its state survives a visit to the other tabs.
+        // Made on first use and kept, so its results survive a visit to the other tabs.
         if (!m_evaluationView) {
-            m_evaluationView = pendingView(QStringLiteral("chart.evaluationEmpty"), this);
-            m_evaluationView->setObjectName(QStringLiteral("evaluationView"));
+            m_evaluationView =
+                new forecast::EvaluationView(m_services.client, m_services.timers, m_services.theme, this);
             m_tabStack->addWidget(m_evaluationView);
+            connect(m_evaluationView, &forecast::EvaluationView::timeFramePicked, this, [this](market::TimeFrame tf) {
+                if (m_instrument)
+                    pick(*m_instrument, tf);
+            });
+            connect(m_evaluationView, &forecast::EvaluationView::comparePlansRequested, this,
+                    [this] { m_services.router.navigate(frame::routes::kPricing); });
         }
         m_tabStack->setCurrentWidget(m_evaluationView);
-        return;
+        break;
+    }
+    followForecast();
+}
+
+void ChartPage::followForecast()
+{
+    const auto& me = m_services.session.me();
+    const ChartDriver& driver = m_workspace->driver();
+    const QList<indicators::ChartIndicator> items = m_workspace->forecastItems();
+    const std::optional<QString> plan = me ? me->plan : std::nullopt;
+    if (m_tab == top::ChartTab::Forecast) {
+        forecast::ForecastViewInputs inputs;
+        inputs.access = driver.forwardAccess();
+        inputs.plan = plan;
+        inputs.items = items;
+        inputs.store = m_workspace->store();
+        inputs.prefs = driver.settings().forward;
+        inputs.zone = m_workspace->userZone();
+        inputs.tfSec = qint64(market::minutesOf(m_tf)) * 60;
+        inputs.showFuture = driver.settings().showFuture;
+        inputs.thenNow = m_workspace->prefs().prefs().thenNow;
+        m_forecastView->setInputs(inputs);
+    } else {
+        m_forecastView->forgetStore(); // it follows the store only while its tab is shown
+    }
+    if (m_evaluationView) {
+        forecast::EvaluationViewInputs inputs;
+        inputs.access = driver.forwardAccess();
+        inputs.plan = plan;
+        inputs.selected = m_tab == top::ChartTab::Evaluation;
+        inputs.instrument = m_instrument;
+        inputs.tf = m_tf;
+        inputs.items = items;
+        inputs.replayMinuteMs = m_workspace->replayAt();
+        inputs.playing = m_workspace->replay().controller().playing();
+        const widgets::DesignTokens& tokens = m_services.theme.tokens();
+        std::copy(tokens.series.begin(), tokens.series.end(), inputs.series.begin());
+        m_evaluationView->setInputs(inputs);
     }
 }
 
@@ -225,6 +273,7 @@ void ChartPage::open(const QString& canonical, market::TimeFrame tf)
     m_topBar->lastPrice()->setPriceDecimals(chosen->priceDecimals);
     m_state->showContent();
     m_workspace->open(*chosen, tf);
+    followForecast();
 }
 
 } // namespace talvo::chart

@@ -21,6 +21,10 @@ class QStackedWidget;
 namespace talvo::canvas {
 class ChartCanvas;
 }
+namespace talvo::forecast {
+class EvaluationView;
+class ForecastView;
+} // namespace talvo::forecast
 namespace talvo::indicators {
 class UserStores;
 }
@@ -61,8 +65,9 @@ public:
     widgets::PageState* pageState() const { return m_state; }
     top::ChartTab selectedTab() const { return m_tab; }
     void selectTab(top::ChartTab tab);
+    forecast::ForecastView* forecastView() const { return m_forecastView; }
     // None until the evaluation tab is first selected; kept from then on.
-    QWidget* evaluationView() const { return m_evaluationView; }
+    forecast::EvaluationView* evaluationView() const { return m_evaluationView; }
     // The replayed minute (epoch ms), or none for the live chart; the badge reads REPLAY meanwhile.
     void setReplayMinute(std::optional<qint64> atMs);
     std::optional<qint64> replayMinute() const;
@@ -73,13 +78,15 @@ private:
     void open(const QString& canonical, market::TimeFrame tf);
     void showInstrumentsFailure(const net::RequestError& error);
     void pick(const QString& canonical, market::TimeFrame tf);
+    // Hands the forecast view (while its tab is shown) and the evaluation view their inputs.
+    void followForecast();
 
     frame::FrameServices& m_services;
     top::ChartTopBar* m_topBar;
     widgets::PageState* m_state;
     QStackedWidget* m_tabStack; // the chart tab's workspace, the forecast view, the evaluation view
-    QWidget* m_forecastView;
-    QWidget* m_evaluationView = nullptr;
+    forecast::ForecastView* m_forecastView;
+    forecast::EvaluationView* m_evaluationView = nullptr;
     ChartWorkspace* m_workspace;
 
     frame::Location m_location;

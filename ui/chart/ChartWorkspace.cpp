@@ -24,6 +24,7 @@
 #include "ui/indicators/ChartIndicators.h"
 #include "ui/indicators/ChartSettingsStore.h"
 #include "ui/indicators/ColourStores.h"
+#include "ui/indicators/ForwardWants.h"
 #include "ui/indicators/UserStores.h"
 #include "ui/market/ChartDataFeed.h"
 #include "ui/market/CoverageWatcher.h"
@@ -336,6 +337,24 @@ bool ChartWorkspace::chartShown() const
     return m_state->screen() == widgets::PageScreen::Content;
 }
 
+QList<indicators::ChartIndicator> ChartWorkspace::forecastItems() const
+{
+    QList<indicators::ChartIndicator> items;
+    for (const indicators::ChartIndicator& item : m_driver->indicators()) {
+        if (indicators::isForecastItem(item, m_driver->visibleCodes()))
+            items.append(item);
+    }
+    return items;
+}
+
+void ChartWorkspace::setForecastOpen(bool open)
+{
+    if (open == m_forecastOpen)
+        return;
+    m_forecastOpen = open;
+    updateLoader();
+}
+
 void ChartWorkspace::loadCatalog()
 {
     m_catalogRequest.emplace();
@@ -408,6 +427,7 @@ void ChartWorkspace::refreshSettings()
     if (loadChanged)
         updateLoader();
     resolveFocus();
+    emit forecastInputsChanged();
 }
 
 void ChartWorkspace::rereadColours()
@@ -430,7 +450,7 @@ void ChartWorkspace::refreshColours()
     m_driver->setColours(colours);
     m_panel->setIndicators(m_driver->indicators());
     followLegend();
-    refreshPanelContext();
+    refreshPanelContext(); // tells the forecast views
 }
 
 void ChartWorkspace::refreshPanelContext()
@@ -467,6 +487,7 @@ void ChartWorkspace::refreshPanelContext()
     settingsState.failed = store && store->failed();
     settingsState.conflict = store && store->conflicted();
     m_panel->setSettingsState(settingsState);
+    emit forecastInputsChanged();
 }
 
 void ChartWorkspace::editSettings(const indicators::ChartSettings& settings)
@@ -677,6 +698,16 @@ void ChartWorkspace::updateLoader()
     const bool magnifying = m_magnifier && m_magnifier->code();
     args.fan = magnifying ? ChartMagnifierLink::kOpenFan : m_driver->settings().fan;
     args.fwd = m_magnifier ? m_magnifier->extendedWants(*m_driver) : m_driver->forwardWants();
+    if (m_forecastOpen) {
+        // The forecast tab's cards show the chosen leads of every item, whatever its switches.
+        QStringList codes;
+        for (const indicators::ChartIndicator& item : forecastItems())
+            codes << item.code;
+        const market::ForwardWants extra =
+            indicators::forwardWants(m_driver->settings().forward, m_driver->forwardAccess(), codes);
+        for (const auto& [code, want] : extra)
+            args.fwd.try_emplace(code, want);
+    }
     if (m_coverage)
         args.coverage = m_coverage->coverage();
     m_feed->set(args);

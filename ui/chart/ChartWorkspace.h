@@ -6,6 +6,7 @@
 
 #include "ui/chart/ChartFocus.h"
 #include "ui/drawing/HoverGrace.h"
+#include "ui/indicators/ChartIndicator.h"
 #include "ui/indicators/ChartSettingsStore.h"
 #include "ui/market/Instrument.h"
 #include "ui/market/LoaderTypes.h"
@@ -86,6 +87,11 @@ public:
     // The loader's last report; null before the first instrument.
     const market::LoaderState* loaderState() const;
     bool chartShown() const;
+    // The visible indicators that predict, are not signal-only and have forward lines.
+    QList<indicators::ChartIndicator> forecastItems() const;
+    // While the forecast tab is open the loader asks for the forward lines of every forecast item.
+    void setForecastOpen(bool open);
+    const QString& userZone() const { return m_userZone; }
     // Loading, no candles, the failed load, or the chart.
     widgets::PageState* pageState() const { return m_state; }
 
@@ -93,6 +99,9 @@ signals:
     // The store or the forming bar changed.
     void dataChanged();
     void replayChanged(std::optional<qint64> atMs);
+    // The indicators, the chart settings, the colours or the plan's access changed: what the
+    // forecast and evaluation views show follows.
+    void forecastInputsChanged();
 
 private:
     void loadCatalog();
@@ -160,6 +169,7 @@ private:
     QString m_userZone;
     std::optional<qint64> m_replayAt;
     std::optional<double> m_viewFutureBars; // of the latest view the chart reported
+    bool m_forecastOpen = false;
 };
 
 } // namespace talvo::chart

@@ -168,6 +168,14 @@ void fetchIndicators(net::ServiceClient& client, const IndicatorsRequest& reques
                           QStringLiteral("indicators"), indicatorBatchFromJson, std::move(done));
 }
 
+void fetchIndicators(net::ServiceClient& client, const IndicatorsRequest& request, net::AbortSignal signal,
+                     net::PauseWait waitOutPause, MarketCallback<IndicatorBatch> done)
+{
+    fetch<IndicatorBatch>(client, QStringLiteral("/indicators"), indicatorsQuery(request), std::move(signal),
+                          QStringLiteral("indicators"), indicatorBatchFromJson, std::move(done),
+                          std::move(waitOutPause));
+}
+
 void fetchHeatmap(net::ServiceClient& client, const HeatmapRequest& request, net::AbortSignal signal,
                   MarketCallback<HeatmapAnswer> done)
 {

@@ -76,6 +76,9 @@ void fetchLiveMinute(net::ServiceClient& client, const QString& instrument, net:
                      MarketCallback<LiveMinute> done);
 void fetchIndicators(net::ServiceClient& client, const IndicatorsRequest& request, net::AbortSignal signal,
                      MarketCallback<IndicatorBatch> done);
+// The same, held by a rate-limit pause until it ends instead of failing.
+void fetchIndicators(net::ServiceClient& client, const IndicatorsRequest& request, net::AbortSignal signal,
+                     net::PauseWait waitOutPause, MarketCallback<IndicatorBatch> done);
 void fetchHeatmap(net::ServiceClient& client, const HeatmapRequest& request, net::AbortSignal signal,
                   MarketCallback<HeatmapAnswer> done);
 // An answer that is not a valid coverage succeeds with no coverage (the value holds nullopt).
