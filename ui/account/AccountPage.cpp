@@ -9,6 +9,7 @@
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
 #include "ui/linking/TelegramTab.h"
+#include "ui/widgets/Centred.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/StyleEngine.h"
 #include "ui/widgets/StyleSheet.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace talvo::account {
@@ -44,24 +44,8 @@ AccountPage::AccountPage(frame::FrameServices& services, indicators::UserStores&
     widgets::bindText(m_topTitle, widgets::catalogText(QStringLiteral("account.title")),
                       [this](const QString& text) { m_topTitle->setText(text); });
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto* area = new QWidget;
-    auto* centring = new QHBoxLayout(area);
-    centring->setContentsMargins(widgets::metrics::kSpace24Px, widgets::metrics::kSpace24Px,
-                                 widgets::metrics::kSpace24Px, widgets::metrics::kSpace24Px);
-    auto* column = new QWidget(area);
+    QWidget* column = widgets::scrollingColumn(this, kMaxContentWidthPx);
     column->setObjectName(QStringLiteral("accountColumn"));
-    column->setMaximumWidth(kMaxContentWidthPx);
-    centring->addStretch(0);
-    centring->addWidget(column, 1);
-    centring->addStretch(0);
-    scroll->setWidget(area);
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);

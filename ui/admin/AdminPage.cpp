@@ -9,6 +9,7 @@
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/RoutePaths.h"
 #include "ui/frame/Router.h"
+#include "ui/widgets/Centred.h"
 #include "ui/widgets/StateBox.h"
 #include "ui/widgets/StyleEngine.h"
 #include "ui/widgets/StyleSheet.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace talvo::admin {
@@ -48,24 +48,8 @@ AdminPage::AdminPage(frame::FrameServices& services, AdminDeps deps, const frame
     widgets::bindText(m_topTitle, widgets::catalogText(QStringLiteral("nav.admin")),
                       [this](const QString& text) { m_topTitle->setText(text); });
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto* area = new QWidget;
-    auto* centring = new QHBoxLayout(area);
-    centring->setContentsMargins(widgets::metrics::kSpace24Px, widgets::metrics::kSpace24Px,
-                                 widgets::metrics::kSpace24Px, widgets::metrics::kSpace24Px);
-    auto* column = new QWidget(area);
+    QWidget* column = widgets::scrollingColumn(this, kMaxContentWidthPx);
     column->setObjectName(QStringLiteral("adminColumn"));
-    column->setMaximumWidth(kMaxContentWidthPx);
-    centring->addStretch(0);
-    centring->addWidget(column, 1);
-    centring->addStretch(0);
-    scroll->setWidget(area);
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,7 @@
 #include "ui/net/ResourceLoader.h"
 #include "ui/net/ServiceClient.h"
 #include "ui/net/Session.h"
+#include "ui/widgets/Centred.h"
 #include "ui/widgets/LiveText.h"
 #include "ui/widgets/LockedBox.h"
 #include "ui/widgets/StyleEngine.h"
@@ -23,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace talvo::developer {
@@ -65,23 +65,7 @@ DeveloperPage::DeveloperPage(frame::FrameServices& services, UsageTabCard usageT
         m_keys->start();
     }
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto* area = new QWidget;
-    auto* centring = new QHBoxLayout(area);
-    centring->setContentsMargins(widgets::metrics::kSpace24Px, widgets::metrics::kSpace24Px,
-                                 widgets::metrics::kSpace24Px, widgets::metrics::kSpace24Px);
-    auto* column = new QWidget(area);
-    column->setMaximumWidth(kMaxContentWidthPx);
-    centring->addStretch(0);
-    centring->addWidget(column, 1);
-    centring->addStretch(0);
-    scroll->setWidget(area);
+    QWidget* column = widgets::scrollingColumn(this, kMaxContentWidthPx);
 
     QVBoxLayout* layout = columnLayout(column);
     auto* heading = new QLabel(column);
