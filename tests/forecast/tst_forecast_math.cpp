@@ -32,7 +32,7 @@ market::Series series(qint64 from, qint64 step, const std::vector<double>& value
     return out;
 }
 
-ForwardSpec specOf(const char* code)
+ForwardSpec forwardOf(const char* code)
 {
     return *indicators::forwardSpec(QString::fromLatin1(code));
 }
@@ -76,8 +76,8 @@ private slots:
         QFETCH(qint64, time);
         QFETCH(qint64, step);
         QFETCH(bool, closes);
-        const ForwardSpec spec = *indicators::forwardSpec(code);
-        QCOMPARE(evaluationStepSec(spec, tfSec), step);
+        const ForwardSpec forward = *indicators::forwardSpec(code);
+        QCOMPARE(evaluationStepSec(forward, tfSec), step);
         QCOMPARE(closesStep(time, step, tfSec), closes);
     }
 
@@ -144,7 +144,7 @@ private slots:
         input.finalLine = &finalLine;
         input.lines = &lines;
         input.leads = {0, 2};
-        input.spec = specOf("FREQ-15min");
+        input.forward = forwardOf("FREQ-15min");
         input.tfSec = 900;
         input.finalTo = kBase + 2700;
 
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(!lead2.hit); // its origin, three periods back, is before the line
 
         input.at = DrawAt::Target;
-        input.spec = specOf("DEMA-1a");
+        input.forward = forwardOf("DEMA-1a");
         lines[1] = series(kBase, 900, {NAN, NAN, NAN, 55});
         const ForecastRecord dema = forecastRecord(input, 1, kBase + 2700, 53);
         QCOMPARE(dema.hit, std::optional(false)); // from 55 down to 53, said 55: stayed at the origin
@@ -176,7 +176,7 @@ private slots:
         input.finalLine = &finalLine;
         input.lines = &lines;
         input.leads = {1, 2};
-        input.spec = specOf("DEMA-1a");
+        input.forward = forwardOf("DEMA-1a");
         input.tfSec = 900;
         input.finalTo = kBase + 3 * 900; // the last point is not final yet
 
@@ -203,7 +203,7 @@ private slots:
         input.finalLine = &finalLine;
         input.lines = &lines;
         input.leads = {0, 1};
-        input.spec = specOf("FREQ-60min");
+        input.forward = forwardOf("FREQ-60min");
         input.tfSec = 900;
         input.finalTo = kBase + 10 * 900;
         const std::vector<ThenNowRow> rows = thenNowRows(input, 5);

@@ -53,10 +53,10 @@ void loadFrom(const std::shared_ptr<Run>& run, size_t index)
 
 std::vector<int> fullLadder(const QString& code)
 {
-    const std::optional<ForwardSpec> spec = indicators::forwardSpec(code);
-    if (!spec)
+    const std::optional<ForwardSpec> forward = indicators::forwardSpec(code);
+    if (!forward)
         return {};
-    const QList<int> ladder = indicators::leadLadder(*spec);
+    const QList<int> ladder = indicators::leadLadder(*forward);
     return std::vector<int>(ladder.begin(), ladder.end());
 }
 
@@ -85,8 +85,8 @@ CodeStats evaluationStats(const std::vector<market::IndicatorBatch>& answers, co
     CodeStats stats;
     const qint64 tfSec = qint64(market::minutesOf(tf)) * 60;
     for (const market::LoaderCode& code : request.codes) {
-        const std::optional<ForwardSpec> spec = indicators::forwardSpec(code.code);
-        if (!spec)
+        const std::optional<ForwardSpec> forward = indicators::forwardSpec(code.code);
+        if (!forward)
             continue;
         const market::IndicatorSeries* series = nullptr;
         for (const market::IndicatorBatch& answer : answers) {
@@ -96,7 +96,7 @@ CodeStats evaluationStats(const std::vector<market::IndicatorBatch>& answers, co
         std::map<int, market::Series> lines;
         ForecastLines input;
         input.leads = fullLadder(code.code);
-        input.spec = *spec;
+        input.forward = *forward;
         input.at = DrawAt::Target;
         input.tfSec = tfSec;
         input.lines = &lines;

@@ -37,10 +37,10 @@ const market::ForwardState* forwardStateOf(const market::ChartStore& store, cons
 
 std::vector<int> cardLeads(const indicators::ForwardPrefs& prefs, const QString& code)
 {
-    const std::optional<ForwardSpec> spec = indicators::forwardSpec(code);
-    if (!spec)
+    const std::optional<ForwardSpec> forward = indicators::forwardSpec(code);
+    if (!forward)
         return {};
-    const QList<int> leads = indicators::leadsToAsk(*spec, indicators::chosenLeads(prefs, code, *spec));
+    const QList<int> leads = indicators::leadsToAsk(*forward, indicators::chosenLeads(prefs, code, *forward));
     return std::vector<int>(leads.begin(), leads.end());
 }
 
@@ -49,7 +49,7 @@ ForecastCardModel forecastCardModel(const ForecastCardInputs& inputs)
     ForecastCardModel model;
     const indicators::ChartIndicator& item = inputs.item;
     model.leads = cardLeads(inputs.prefs, item.code);
-    const std::optional<ForwardSpec> spec = indicators::forwardSpec(item.code);
+    const std::optional<ForwardSpec> forward = indicators::forwardSpec(item.code);
     const market::ChartStore* store = inputs.store;
     const market::IndicatorSeries* series = nullptr;
     if (store) {
@@ -61,11 +61,11 @@ ForecastCardModel forecastCardModel(const ForecastCardInputs& inputs)
         if (!model.last && !series->line.empty())
             model.last = series->line.back().value;
     }
-    if (!store || !store->nowTime || !series || !spec)
+    if (!store || !store->nowTime || !series || !forward)
         return model;
     model.loading = false;
     const qint64 now = *store->nowTime;
-    const qint64 stepSec = evaluationStepSec(*spec, inputs.tfSec);
+    const qint64 stepSec = evaluationStepSec(*forward, inputs.tfSec);
     const market::ForwardState* state = forwardStateOf(*store, item.code);
 
     // The x range: the last 60 steps up to the latest of now and the ends of the predictions.
@@ -91,7 +91,7 @@ ForecastCardModel forecastCardModel(const ForecastCardInputs& inputs)
         for (auto lead = model.leads.rbegin(); lead != model.leads.rend(); ++lead) {
             if (const auto line = state->lines.find(*lead); line != state->lines.end())
                 chart.lines.push_back(
-                    lineOf(line->second, item.colour, kForwardWidthPx, indicators::leadAlpha(*lead, *spec)));
+                    lineOf(line->second, item.colour, kForwardWidthPx, indicators::leadAlpha(*lead, *forward)));
         }
     }
     chart.lines.push_back(lineOf(series->line, item.colour, kFinalWidthPx, 1));
@@ -129,7 +129,7 @@ ForecastCardModel forecastCardModel(const ForecastCardInputs& inputs)
     lines.finalLine = &series->line;
     lines.lines = &state->lines;
     lines.leads = model.leads;
-    lines.spec = *spec;
+    lines.forward = *forward;
     lines.at = state->at;
     lines.finalTo = state->finalTime;
     lines.tfSec = inputs.tfSec;

@@ -16,14 +16,14 @@ int signOf(double value)
 
 } // namespace
 
-qint64 ownPeriodSec(const ForwardSpec& spec)
+qint64 ownPeriodSec(const ForwardSpec& forward)
 {
-    return qint64(spec.minutes) * kMinuteSec;
+    return qint64(forward.minutes) * kMinuteSec;
 }
 
-qint64 evaluationStepSec(const ForwardSpec& spec, qint64 tfSec)
+qint64 evaluationStepSec(const ForwardSpec& forward, qint64 tfSec)
 {
-    return std::max(ownPeriodSec(spec), tfSec);
+    return std::max(ownPeriodSec(forward), tfSec);
 }
 
 bool closesStep(qint64 timeSec, qint64 stepSec, qint64 tfSec)
@@ -34,9 +34,9 @@ bool closesStep(qint64 timeSec, qint64 stepSec, qint64 tfSec)
     return end % stepSec == 0;
 }
 
-int originOffset(int k, const ForwardSpec& spec)
+int originOffset(int k, const ForwardSpec& forward)
 {
-    return k + 1 - spec.first;
+    return k + 1 - forward.first;
 }
 
 std::optional<double> pointAt(const market::Series& series, qint64 timeSec)
@@ -61,7 +61,7 @@ ForecastRecord forecastRecord(const ForecastLines& input, int k, qint64 timeSec,
 {
     ForecastRecord record;
     record.k = k;
-    const qint64 periodSec = ownPeriodSec(input.spec);
+    const qint64 periodSec = ownPeriodSec(input.forward);
     if (input.lines) {
         if (const auto line = input.lines->find(k); line != input.lines->end()) {
             const qint64 drawnAt = input.at == DrawAt::Target ? timeSec : timeSec - qint64(k) * periodSec;
@@ -73,7 +73,7 @@ ForecastRecord forecastRecord(const ForecastLines& input, int k, qint64 timeSec,
     record.error = *record.value - finalValue;
     std::optional<double> origin;
     if (input.finalLine)
-        origin = pointAt(*input.finalLine, timeSec - qint64(originOffset(k, input.spec)) * periodSec);
+        origin = pointAt(*input.finalLine, timeSec - qint64(originOffset(k, input.forward)) * periodSec);
     record.hit = directionHit(origin, finalValue, record.value);
     return record;
 }
@@ -85,7 +85,7 @@ template <typename Visit> void closedPeriodsNewestFirst(const ForecastLines& inp
 {
     if (!input.finalLine || !input.finalTo)
         return;
-    const qint64 stepSec = evaluationStepSec(input.spec, input.tfSec);
+    const qint64 stepSec = evaluationStepSec(input.forward, input.tfSec);
     for (auto point = input.finalLine->rbegin(); point != input.finalLine->rend(); ++point) {
         if (point->time > *input.finalTo || !std::isfinite(point->value))
             continue;

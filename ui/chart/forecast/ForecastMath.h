@@ -18,15 +18,15 @@ using indicators::DrawAt;
 using indicators::ForwardSpec;
 
 // The indicator's own period P in seconds.
-qint64 ownPeriodSec(const ForwardSpec& spec);
+qint64 ownPeriodSec(const ForwardSpec& forward);
 // S = max(P, T): a forecast is checked once per closed own period, and at most once per candle.
-qint64 evaluationStepSec(const ForwardSpec& spec, qint64 tfSec);
+qint64 evaluationStepSec(const ForwardSpec& forward, qint64 tfSec);
 // Whether the candle starting at `timeSec` closes an evaluation step: every candle when S ≤ T,
 // else the candles whose end is a multiple of S (steps are aligned to the epoch).
 bool closesStep(qint64 timeSec, qint64 stepSec, qint64 tfSec);
 // How many own periods before its target a lead's forecast starts from: k + 1 − first (k for
 // leads counted from 1, k + 1 for FREQ and HULL, whose lead 0 is made one own period back).
-int originOffset(int k, const ForwardSpec& spec);
+int originOffset(int k, const ForwardSpec& forward);
 
 // The value at exactly `timeSec`, none when the series has no point there or it is not finite.
 std::optional<double> pointAt(const market::Series& series, qint64 timeSec);
@@ -49,7 +49,7 @@ struct ForecastLines final {
     const market::Series* finalLine = nullptr;
     const std::map<int, market::Series>* lines = nullptr;
     std::vector<int> leads;
-    ForwardSpec spec;
+    ForwardSpec forward;
     DrawAt at = DrawAt::Target;
     std::optional<qint64> finalTo;
     qint64 tfSec = 60;
