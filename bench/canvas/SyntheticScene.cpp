@@ -22,7 +22,7 @@ public:
 
     void paint(QPainter& painter, const PaneGeometry& g) override
     {
-        const IndexSpan span = g.visibleIndexes();
+        const IndexSpan span = g.paintIndexes();
         if (span.isEmpty())
             return;
         QPolygonF polygon;

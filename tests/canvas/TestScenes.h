@@ -7,6 +7,7 @@
 
 int runScalesTest(int argc, char** argv);
 int runViewTest(int argc, char** argv);
+int runLiveEditTest(int argc, char** argv);
 
 inline std::vector<talvo::canvas::CandleRecord> risingCandles(int count, talvo::canvas::TimeSec first = 1000,
                                                               talvo::canvas::TimeSec step = 60)

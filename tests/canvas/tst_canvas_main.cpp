@@ -10,5 +10,6 @@ int main(int argc, char** argv)
     int failures = 0;
     failures += runScalesTest(argc, argv);
     failures += runViewTest(argc, argv);
+    failures += runLiveEditTest(argc, argv);
     return failures == 0 ? 0 : 1;
 }

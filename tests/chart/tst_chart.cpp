@@ -260,10 +260,13 @@ private slots:
             f.driver.setSceneMarks({});
             f.driver.setForming(market::FormingBar{{last, 100, 105, 99, 104, false}, 12});
             store.bars.back() = {last, 100, 105, 99, 104, false}; // what the chart must now show
-            // Only the price pane is repainted, and lightly.
+            // Only the price pane is repainted, and only from the forming bar onwards.
             const canvas::Invalidation repaint = model.takeInvalidation();
             QCOMPARE(repaint.level(), canvas::RedrawLevel::Light);
-            QCOMPARE(repaint.panes(), std::set<int>{0});
+            QVERIFY(repaint.panes().empty());
+            QCOMPARE(repaint.tailOf(0), std::optional<int>(model.timeScale().lowerBound(last)));
+            for (int pane = 1; pane < model.paneCount(); ++pane)
+                QVERIFY(!repaint.paneDirty(pane));
         } else if (change == QLatin1String("newest")) {
             store.bars.push_back({last + tf, 100, 102, 98, 101, false});
             store.volume.push_back({last + tf, 5, true});

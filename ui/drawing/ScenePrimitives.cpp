@@ -68,9 +68,10 @@ std::optional<std::pair<qint64, qint64>> visibleTimes(const canvas::PaneGeometry
 
 // The points from one before the visible range to one after it.
 std::pair<market::Series::const_iterator, market::Series::const_iterator>
-visibleStretch(const market::Series& points, const canvas::PaneGeometry& geometry)
+visibleStretch(const market::Series& points, const canvas::PaneGeometry& geometry,
+               std::optional<canvas::IndexSpan> within = std::nullopt)
 {
-    const canvas::IndexSpan span = geometry.visibleIndexes();
+    const canvas::IndexSpan span = within.value_or(geometry.visibleIndexes());
     const auto& times = geometry.timeScale->times();
     if (span.isEmpty() || times.empty())
         return {points.end(), points.end()};
@@ -181,13 +182,13 @@ void BackdropPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geo
                 if (x && std::isfinite(y))
                     polygon << QPointF(*x * h, y * v);
             };
-            // Only the visible stretch (with one point either side) is filled.
-            const auto [upperFrom, upperTo] = visibleStretch(*band.upper, geometry);
+            // Only the stretch being painted (with one point either side) is filled.
+            const auto [upperFrom, upperTo] = visibleStretch(*band.upper, geometry, geometry.paintIndexes());
             for (auto it = upperFrom; it != upperTo; ++it)
                 place(*it);
             if (polygon.isEmpty())
                 continue;
-            const auto [lowerFrom, lowerTo] = visibleStretch(*band.lower, geometry);
+            const auto [lowerFrom, lowerTo] = visibleStretch(*band.lower, geometry, geometry.paintIndexes());
             for (auto it = std::make_reverse_iterator(lowerTo); it != std::make_reverse_iterator(lowerFrom); ++it)
                 place(*it);
             const double alpha = m_scene.theme.bandAlpha * bandEmphasis(emphasisModeOf(band.code, m_scene.focus));
@@ -285,6 +286,10 @@ void CandleOverlayPrimitive::paintTriangles(QPainter& painter, const canvas::Pan
         const double s = triangle.up ? 1 : -1;
         const QPolygonF outline{QPointF(*x * h, (centre - s * g) * v), QPointF((*x + g) * h, (centre + s * g) * v),
                                 QPointF((*x - g) * h, (centre + s * g) * v)};
+        const double penReach = kTriangleLineShare * h + 2;
+        if (!geometry.touches(
+                outline.boundingRect().adjusted(-penReach, -penReach, penReach, penReach).toAlignedRect()))
+            continue;
         QColor colour = triangle.up ? m_scene.theme.up : m_scene.theme.down;
         if (!triangle.kept)
             colour = withAlpha(colour, kWithdrawnAlpha);

@@ -59,6 +59,7 @@ struct ValueRange {
     double max = 0;
 
     bool isEmpty() const { return !(max >= min); }
+    bool operator==(const ValueRange&) const = default;
     void include(double value)
     {
         if (value < min)

@@ -1,5 +1,6 @@
 #include "ui/drawing/canvas/ChartCanvas.h"
 
+#include "ui/drawing/canvas/MarkerPainter.h"
 #include "ui/drawing/canvas/PaneRenderer.h"
 #include "ui/drawing/canvas/SeriesPainter.h"
 
@@ -7,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvo::canvas {
@@ -149,6 +151,7 @@ void ChartCanvas::prepareFrame()
         relayout();
         m_layerRatio = ratio;
         m_paneLayers.assign(std::size_t(m_model.paneCount()), QPixmap());
+        m_paneLiveRects.assign(std::size_t(m_model.paneCount()), {});
         for (int pane = 0; pane < m_model.paneCount(); ++pane)
             renderPaneLayer(pane);
         renderTimeAxisLayer();
@@ -158,10 +161,25 @@ void ChartCanvas::prepareFrame()
         for (int pane = 0; pane < m_model.paneCount(); ++pane) {
             if (!pending.paneDirty(pane))
                 continue;
+            const std::vector<ValueRange> scalesBefore = paneScaleRanges(pane);
             m_model.autoscalePane(pane);
-            renderPaneLayer(pane);
+            const std::optional<int> tail = pending.tailOf(pane);
+            if (tail && paneScaleRanges(pane) == scalesBefore)
+                renderPaneTail(pane, *tail);
+            else
+                renderPaneLayer(pane);
         }
     }
+}
+
+std::vector<ValueRange> ChartCanvas::paneScaleRanges(int pane) const
+{
+    std::vector<ValueRange> ranges{m_model.pane(pane).priceScale.range()};
+    for (const Series* series : m_model.seriesOfPane(pane)) {
+        if (series->options().overlay)
+            ranges.push_back(series->overlayScale().range());
+    }
+    return ranges;
 }
 
 void ChartCanvas::renderPaneLayer(int pane)
@@ -172,11 +190,43 @@ void ChartCanvas::renderPaneLayer(int pane)
     if (layer.size() != bitmap)
         layer = QPixmap(bitmap.expandedTo(QSize(1, 1)));
     ++m_stats.paneLayerRenders;
+    paintIntoPaneLayer(pane, {});
+    m_paneLiveRects[std::size_t(pane)] = paneLiveRects({m_model, pane, m_style, m_layout, m_ticks, m_layerRatio});
+}
+
+void ChartCanvas::renderPaneTail(int pane, int firstChangedIndex)
+{
+    const QPixmap& layer = m_paneLayers[std::size_t(pane)];
+    const double ratio = m_layerRatio;
+    const double spacing = m_model.timeScale().barSpacing();
+    // From the bar before the changed one (lines run from it), with room for the widest marker
+    // and the antialiased edges.
+    const double reach = spacing + std::max(kArrowMinHeightPx, 3 * markerUnitHeight(spacing)) / 2 + 4;
+    const int left = int(std::floor((m_model.timeScale().indexToX(firstChangedIndex - 1) - reach) * ratio));
+    const int deviceWidth = int(layer.width());
+    // The price axis always: its value labels follow the newest values even when their bars are out of sight.
+    const int axisLeft = std::min(deviceWidth, int(std::floor(m_layout.plotWidth * ratio)));
+    const int from = std::clamp(left, 0, axisLeft);
+    QRegion region(QRect(from, 0, deviceWidth - from, int(layer.height())));
+    // What moved with the newest values, where it was and where it is now.
+    std::vector<QRect> live = paneLiveRects({m_model, pane, m_style, m_layout, m_ticks, ratio});
+    for (const auto* rects : {&m_paneLiveRects[std::size_t(pane)], &live}) {
+        for (const QRect& rect : *rects)
+            region += rect;
+    }
+    ++m_stats.paneTailRenders;
+    paintIntoPaneLayer(pane, region);
+    m_paneLiveRects[std::size_t(pane)] = std::move(live);
+}
+
+void ChartCanvas::paintIntoPaneLayer(int pane, const QRegion& region)
+{
+    QPixmap& layer = m_paneLayers[std::size_t(pane)];
     // Painted in device pixels; the ratio is set afterwards so that it draws at logical size.
     layer.setDevicePixelRatio(1);
-    if (!row.isEmpty()) {
+    if (!m_layout.paneRow(pane).isEmpty()) {
         QPainter painter(&layer);
-        paintPaneLayer(painter, {m_model, pane, m_style, m_layout, m_ticks, m_layerRatio});
+        paintPaneLayer(painter, {m_model, pane, m_style, m_layout, m_ticks, m_layerRatio, region});
     }
     layer.setDevicePixelRatio(m_layerRatio);
 }

@@ -42,6 +42,8 @@ struct CrosshairOptions {
 struct RenderStats {
     int frames = 0;
     int paneLayerRenders = 0;
+    // Layers painted again only from a changed bar onwards (a live edit that kept the price scale).
+    int paneTailRenders = 0;
     int timeAxisRenders = 0;
 };
 
@@ -140,6 +142,9 @@ private:
     void relayout();
     int neededPriceAxisWidth() const;
     void renderPaneLayer(int pane);
+    void renderPaneTail(int pane, int firstChangedIndex);
+    void paintIntoPaneLayer(int pane, const QRegion& region);
+    std::vector<ValueRange> paneScaleRanges(int pane) const;
     void renderTimeAxisLayer();
     void paintSeparators(QPainter& painter) const;
     void paintCrosshair(QPainter& painter);
@@ -156,6 +161,8 @@ private:
     CanvasLayout m_layout;
     std::vector<TimeTick> m_ticks;
     std::vector<QPixmap> m_paneLayers;
+    // Per pane, what moved with the newest values at the last paint (see paneLiveRects).
+    std::vector<std::vector<QRect>> m_paneLiveRects;
     QPixmap m_timeAxisLayer;
     QHash<quint64, QString> m_tickLabels;
     double m_ratioOverride = 0;

@@ -234,8 +234,14 @@ void ChartModel::seriesTimesAdded(const Series& series, std::vector<TimeSec> sor
         invalidate(RedrawLevel::Full);
         return;
     }
-    const int added = m_timeScale.mergeTimes(sortedTimes);
-    invalidate(added > 0 ? RedrawLevel::Full : RedrawLevel::Light, series.pane());
+    // Times the axis already held (a bar appended where the future's placeholder stood) only
+    // redraw from the first of them.
+    if (m_timeScale.mergeTimes(sortedTimes) > 0)
+        invalidate(RedrawLevel::Full);
+    else if (!sortedTimes.empty())
+        seriesTailChanged(series, sortedTimes.front());
+    else
+        invalidate(RedrawLevel::Light, series.pane());
 }
 
 void ChartModel::seriesTimesReplaced(const Series& series, std::vector<TimeSec> added,
@@ -255,12 +261,27 @@ void ChartModel::seriesTimesReplaced(const Series& series, std::vector<TimeSec> 
         seriesReset(series);
         return;
     }
-    seriesTimesAdded(series, std::move(added));
+    // The replaced records start before the first added or dropped time; the whole pane is redrawn.
+    if (m_timesDirty || m_timeScale.mergeTimes(added) > 0)
+        invalidate(RedrawLevel::Full);
+    else
+        invalidate(RedrawLevel::Light, series.pane());
 }
 
 void ChartModel::seriesChanged(const Series& series)
 {
     invalidate(RedrawLevel::Light, series.pane());
+}
+
+void ChartModel::seriesTailChanged(const Series& series, TimeSec from)
+{
+    if (m_timesDirty) {
+        invalidate(RedrawLevel::Full);
+        return;
+    }
+    m_pending.mergeTail(series.pane(), m_timeScale.lowerBound(from));
+    if (m_redrawHook)
+        m_redrawHook();
 }
 
 void ChartModel::syncTimes() const

@@ -83,6 +83,7 @@ private:
     void seriesTimesReplaced(const Series& series, std::vector<TimeSec> added,
                              const std::vector<TimeSec>& dropped) override;
     void seriesChanged(const Series& series) override;
+    void seriesTailChanged(const Series& series, TimeSec from) override;
 
     int validPane(int pane) const;
     template <class Kind> Kind& addSeries(int pane);

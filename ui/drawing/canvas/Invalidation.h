@@ -1,10 +1,13 @@
 #pragma once
 // A pending redraw request: the highest level asked for, and at the light level the panes whose
-// layers must be rebuilt. Requests merge until the next frame paints them once.
+// layers must be rebuilt, whole or only from a bar onwards (a live edit of the newest records).
+// Requests merge until the next frame paints them once.
 
 #include "ui/drawing/canvas/CanvasTypes.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace talvo::canvas {
@@ -27,9 +30,28 @@ public:
         m_level = std::max(m_level, level);
     }
 
+    // Only the bars from `index` (a time-scale index) onwards changed in `pane`.
+    void mergeTail(int pane, int index)
+    {
+        const auto [it, added] = m_tails.emplace(pane, index);
+        if (!added)
+            it->second = std::min(it->second, index);
+        m_level = std::max(m_level, RedrawLevel::Light);
+    }
+
     bool paneDirty(int pane) const
     {
-        return m_level == RedrawLevel::Full || (m_level == RedrawLevel::Light && (m_allPanes || m_panes.count(pane)));
+        return m_level == RedrawLevel::Full ||
+               (m_level == RedrawLevel::Light && (m_allPanes || m_panes.count(pane) || m_tails.count(pane)));
+    }
+
+    // The first changed bar when nothing else of the pane changed.
+    std::optional<int> tailOf(int pane) const
+    {
+        if (m_level != RedrawLevel::Light || m_allPanes || m_panes.count(pane))
+            return std::nullopt;
+        const auto found = m_tails.find(pane);
+        return found == m_tails.end() ? std::nullopt : std::optional<int>(found->second);
     }
 
     void clear() { *this = Invalidation(); }
@@ -37,6 +59,7 @@ public:
 private:
     RedrawLevel m_level = RedrawLevel::None;
     std::set<int> m_panes;
+    std::map<int, int> m_tails;
     bool m_allPanes = false;
 };
 

@@ -1,10 +1,46 @@
 #include "ui/drawing/canvas/LineStroker.h"
 
 #include <QPainter>
+#include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvo::canvas {
+
+namespace {
+
+// How many lines QPaintEngineEx::drawLines strokes at a time.
+constexpr std::size_t kStrokeGroupLines = 16;
+
+// The device pixels a segment of a line of this width can touch, antialiasing included.
+QRect segmentBounds(QPointF from, QPointF to, double widthPx)
+{
+    const double reach = widthPx / 2 + 2;
+    return QRectF(QPointF(std::min(from.x(), to.x()) - reach, std::min(from.y(), to.y()) - reach),
+                  QPointF(std::max(from.x(), to.x()) + reach, std::max(from.y(), to.y()) + reach))
+        .toAlignedRect();
+}
+
+// Draws a solid hairline polyline as the runs of consecutive segments that reach the region. A run
+// ends well outside the region, so its end caps never show.
+void drawPolylineIn(QPainter& painter, const std::vector<QPointF>& points, const QRegion& region)
+{
+    std::size_t runStart = 0;
+    bool inRun = false;
+    for (std::size_t i = 1; i <= points.size(); ++i) {
+        const bool shows = i < points.size() && region.intersects(segmentBounds(points[i - 1], points[i], 1));
+        if (shows && !inRun) {
+            runStart = i - 1;
+            inRun = true;
+        } else if (!shows && inRun) {
+            painter.drawPolyline(points.data() + runStart, int(i - runStart));
+            inRun = false;
+        }
+    }
+}
+
+} // namespace
 
 std::vector<double> dashPattern(LineDash dash)
 {
@@ -52,7 +88,7 @@ std::vector<QLineF> dashedSegments(const std::vector<QPointF>& points, const std
 }
 
 void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour, double widthPx,
-                    LineDash dash)
+                    LineDash dash, const QRegion& region)
 {
     if (points.empty())
         return;
@@ -66,8 +102,11 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const
         painter.setPen(pen);
         if (points.size() == 1)
             painter.drawPoint(points.front());
-        else
+        else if (region.isEmpty() || !pattern.empty())
+            // Qt's own dashes run on along the whole line; clipping keeps their phase.
             painter.drawPolyline(points.data(), int(points.size()));
+        else
+            drawPolylineIn(painter, points, region);
         return;
     }
     std::vector<double> patternPx = pattern;
@@ -81,7 +120,20 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const
         return;
     }
     const std::vector<QLineF> pieces = dashedSegments(points, patternPx);
-    painter.drawLines(pieces.data(), int(pieces.size()));
+    if (region.isEmpty()) {
+        painter.drawLines(pieces.data(), int(pieces.size()));
+        return;
+    }
+    // The raster engine strokes wide lines in groups whose overlaps blend once; drawing whole groups,
+    // counted from the line's first piece, keeps a translucent line's joins as a full paint has them.
+    for (std::size_t first = 0; first < pieces.size(); first += kStrokeGroupLines) {
+        const std::size_t count = std::min(kStrokeGroupLines, pieces.size() - first);
+        const auto group = pieces.begin() + std::ptrdiff_t(first);
+        if (std::any_of(group, group + std::ptrdiff_t(count), [&](const QLineF& piece) {
+                return region.intersects(segmentBounds(piece.p1(), piece.p2(), widthPx));
+            }))
+            painter.drawLines(&*group, int(count));
+    }
 }
 
 } // namespace talvo::canvas

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QLineF>
 #include <QPointF>
+#include <QRegion>
 
 #include <vector>
 
@@ -21,8 +22,9 @@ std::vector<double> dashPattern(LineDash dash);
 // The "on" pieces of a polyline under a dash pattern given in pixels.
 std::vector<QLineF> dashedSegments(const std::vector<QPointF>& points, const std::vector<double>& patternPx);
 
-// Points and width in device pixels.
+// Points and width in device pixels. With a region (device pixels, not empty), only the segments
+// that can show inside it are drawn; the painter must be clipped to it.
 void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour, double widthPx,
-                    LineDash dash);
+                    LineDash dash, const QRegion& region = {});
 
 } // namespace talvo::canvas

@@ -13,8 +13,6 @@ namespace {
 // The bar spacings between which the marker unit follows the spacing.
 constexpr double kMarkerUnitMinSpacingPx = 12.0;
 constexpr double kMarkerUnitMaxSpacingPx = 30.0;
-// An arrow's head is never narrower than this.
-constexpr double kArrowMinHeightPx = 12.0;
 
 } // namespace
 
@@ -95,7 +93,9 @@ void paintMarkers(QPainter& painter, const Series& series, const PaneGeometry& g
                 painter.restore();
             }
         } else {
-            paintArrow(painter, centre, height * ratio, marker.shape == MarkerShape::ArrowUp, marker.colour);
+            const double reach = std::max(height * ratio, kArrowMinHeightPx * ratio) + 2;
+            if (g.touches(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect()))
+                paintArrow(painter, centre, height * ratio, marker.shape == MarkerShape::ArrowUp, marker.colour);
         }
     }
     painter.setRenderHint(QPainter::Antialiasing, false);

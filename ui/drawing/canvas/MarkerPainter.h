@@ -13,6 +13,8 @@ class QPainter;
 namespace talvo::canvas {
 
 inline constexpr double kMarkerMarginPx = 3;
+// An arrow's head is never narrower than this.
+inline constexpr double kArrowMinHeightPx = 12.0;
 
 // ceil(x) when that is odd, else ceil(x) - 1.
 int oddCeil(double x);

@@ -1,13 +1,16 @@
 #pragma once
 // What painters and custom primitives get to place things in one pane: its size, the pixel ratios
-// of its bitmap and the coordinate conversions. x and y are logical pixels from the pane's top-left.
+// of its bitmap, the coordinate conversions and, when only part of the layer is painted again, that
+// part. x and y are logical pixels from the pane's top-left.
 
 #include "ui/drawing/canvas/PriceScale.h"
 #include "ui/drawing/canvas/TimeScale.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvo::canvas {
@@ -20,6 +23,9 @@ struct PaneGeometry {
     double verticalPixelRatio = 1;
     const TimeScale* timeScale = nullptr;
     const PriceScale* priceScale = nullptr;
+    // The part of the bitmap being painted (device pixels; empty: all of it). The painter is clipped
+    // to it already; painters may skip what lies wholly outside.
+    QRegion paintRegion;
 
     double width() const { return rect.width(); }
     double height() const { return rect.height(); }
@@ -34,6 +40,22 @@ struct PaneGeometry {
     double yOfValue(double value) const { return priceScale->valueToY(value); }
     double valueOfY(double y) const { return priceScale->yToValue(y); }
     IndexSpan visibleIndexes() const { return timeScale->visibleIndexes(); }
+    // The visible bars whose device column lies over the painted region, and one more on each side
+    // so that lines into the region from outside still get drawn.
+    IndexSpan paintIndexes() const
+    {
+        IndexSpan span = visibleIndexes();
+        if (paintRegion.isEmpty() || span.isEmpty())
+            return span;
+        const QRect bounds = paintRegion.boundingRect();
+        const double from = std::floor(indexOfX((bounds.left() - 2) / horizontalPixelRatio)) - 1;
+        const double to = std::ceil(indexOfX((bounds.right() + 3) / horizontalPixelRatio)) + 1;
+        span.first = std::max(span.first, int(std::max(from, double(span.first))));
+        span.last = std::min(span.last, int(std::min(to, double(span.last))));
+        return span;
+    }
+    // Whether anything drawn inside `deviceRect` can show.
+    bool touches(const QRect& deviceRect) const { return paintRegion.isEmpty() || paintRegion.intersects(deviceRect); }
 };
 
 } // namespace talvo::canvas

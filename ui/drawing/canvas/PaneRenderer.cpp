@@ -81,6 +81,8 @@ void paintPriceLines(QPainter& painter, const Series& series, const PaneGeometry
         const double y = g.yOfValue(series.valueAt(series.size() - 1));
         if (std::isfinite(y)) {
             const double deviceY = std::floor(y * ratio) + 0.5;
+            if (!g.touches(QRect(0, int(deviceY) - 1, width, 3)))
+                return;
             const QColor colour = series.options().lastValueLineColour.value_or(series.colourAt(series.size() - 1));
             painter.setPen(dashedPen(colour, std::max(1.0, std::floor(ratio)), series.options().lastValueLineDash));
             painter.drawLine(QPointF(0, deviceY), QPointF(width, deviceY));
@@ -163,19 +165,29 @@ std::vector<ValueLabel> separatedLabels(std::vector<ValueLabel> labels, double h
 
 // A label's title in a box of the label's colour just left of the axis, so that several lines'
 // labels are told apart by more than their colour.
+QRectF valueTitleBox(const QFontMetrics& metrics, const CanvasStyle& style, const QRect& axis, double y,
+                     const QString& title)
+{
+    const double height = axisLabelHeight(metrics, style);
+    const double top = std::clamp(y - height / 2, double(axis.top()), axis.bottom() + 1 - height);
+    const double width = metrics.horizontalAdvance(title) + 2 * style.valueTitlePaddingXPx;
+    return {axis.left() - width, top, width, height};
+}
+
 void paintValueTitle(QPainter& painter, const CanvasStyle& style, const QRect& axis, double y, const QString& title,
                      const QColor& background, const QColor& textColour)
 {
     if (!std::isfinite(y))
         return;
-    const QFontMetrics metrics(painter.font());
-    const double height = axisLabelHeight(metrics, style);
-    const double top = std::clamp(y - height / 2, double(axis.top()), axis.bottom() + 1 - height);
-    const double width = metrics.horizontalAdvance(title) + 2 * style.valueTitlePaddingXPx;
-    const QRectF box(axis.left() - width, top, width, height);
+    const QRectF box = valueTitleBox(QFontMetrics(painter.font()), style, axis, y, title);
     painter.fillRect(box, background);
     painter.setPen(textColour);
     painter.drawText(box, Qt::AlignCenter, title);
+}
+
+QRect priceAxisRect(const PaneLayerInput& in, const PaneGeometry& g)
+{
+    return {g.rect.width(), 0, in.layout.priceAxisWidth, g.rect.height()};
 }
 
 void paintPriceAxis(QPainter& painter, const PaneLayerInput& in, const PaneGeometry& g, const QRect& axis)
@@ -223,16 +235,49 @@ PaneGeometry makePaneGeometry(const ChartModel& model, const CanvasLayout& layou
 
 void paintPaneLayer(QPainter& painter, const PaneLayerInput& in)
 {
-    const PaneGeometry g = makePaneGeometry(in.model, in.layout, in.pane, in.pixelRatio);
+    PaneGeometry g = makePaneGeometry(in.model, in.layout, in.pane, in.pixelRatio);
+    g.paintRegion = in.region;
+    const QRect plot(QPoint(0, 0), g.bitmapSize());
+    const bool partial = !in.region.isEmpty();
+    if (partial)
+        painter.setClipRegion(in.region);
     painter.fillRect(QRect(0, 0, painter.device()->width(), painter.device()->height()), in.style.background);
     painter.save();
-    painter.setClipRect(QRect(QPoint(0, 0), g.bitmapSize()));
+    if (partial)
+        painter.setClipRegion(in.region.intersected(plot));
+    else
+        painter.setClipRect(plot);
     paintPlot(painter, in, g);
     painter.restore();
     painter.save();
     painter.scale(in.pixelRatio, in.pixelRatio);
-    paintPriceAxis(painter, in, g, QRect(g.rect.width(), 0, in.layout.priceAxisWidth, g.rect.height()));
+    paintPriceAxis(painter, in, g, priceAxisRect(in, g));
     painter.restore();
+}
+
+std::vector<QRect> paneLiveRects(const PaneLayerInput& in)
+{
+    const PaneGeometry g = makePaneGeometry(in.model, in.layout, in.pane, in.pixelRatio);
+    const double ratio = in.pixelRatio;
+    std::vector<QRect> rects;
+    for (const Series* series : in.model.seriesOfPane(in.pane)) {
+        if (!series->options().visible || !series->options().lastValueLineVisible || series->size() == 0)
+            continue;
+        const double y = geometryFor(in.model, *series, g).yOfValue(series->valueAt(series->size() - 1));
+        if (std::isfinite(y))
+            rects.emplace_back(0, int(std::floor(y * ratio)) - 2, g.bitmapSize().width(), int(std::floor(ratio)) + 4);
+    }
+    const QFontMetrics metrics(in.style.axisFont);
+    const QRect axis = priceAxisRect(in, g);
+    for (const ValueLabel& label :
+         separatedLabels(valueLabels(in, g), axisLabelHeight(metrics, in.style), axis.height())) {
+        if (label.title.isEmpty() || !std::isfinite(label.y))
+            continue;
+        const QRectF box = valueTitleBox(metrics, in.style, axis, label.y, label.title);
+        rects.push_back(
+            QRectF(box.topLeft() * ratio, box.bottomRight() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+    return rects;
 }
 
 void paintAxisLabel(QPainter& painter, const CanvasStyle& style, const QRect& axis, double y, const QString& text,

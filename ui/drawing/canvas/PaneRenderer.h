@@ -8,6 +8,8 @@
 #include "ui/drawing/canvas/PaneGeometry.h"
 #include "ui/drawing/canvas/TimeLabels.h"
 
+#include <QRegion>
+
 #include <vector>
 
 class QPainter;
@@ -21,12 +23,18 @@ struct PaneLayerInput {
     const CanvasLayout& layout;
     const std::vector<TimeTick>& timeTicks;
     double pixelRatio = 1;
+    // The part of the layer to paint again (device pixels of the layer); empty: all of it.
+    QRegion region = {};
 };
 
 PaneGeometry makePaneGeometry(const ChartModel& model, const CanvasLayout& layout, int pane, double pixelRatio);
 
 // The painter is in device pixels (no scaling) with its origin at the top-left of the pane's row.
 void paintPaneLayer(QPainter& painter, const PaneLayerInput& input);
+
+// What moves in the layer when a series' newest value changes: the value-line rows and the value
+// title boxes inside the plot (device pixels of the layer).
+std::vector<QRect> paneLiveRects(const PaneLayerInput& input);
 
 // A label box on the price axis centred at y (logical pixels of the axis).
 void paintAxisLabel(QPainter& painter, const CanvasStyle& style, const QRect& axis, double y, const QString& text,

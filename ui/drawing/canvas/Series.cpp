@@ -92,7 +92,7 @@ void Series::notifyUpdate(UpdateResult result, TimeSec time)
 {
     switch (result) {
     case UpdateResult::Appended: notifyTimesAdded({time}); break;
-    case UpdateResult::Replaced: notifyChanged(); break;
+    case UpdateResult::Replaced: notifyTailChanged(time); break;
     case UpdateResult::IgnoredOlder: break;
     }
 }

@@ -25,6 +25,8 @@ public:
     virtual void seriesTimesReplaced(const Series& series, std::vector<TimeSec> added,
                                      const std::vector<TimeSec>& dropped) = 0;
     virtual void seriesChanged(const Series& series) = 0;
+    // Records at or after `from` changed; no time was added or dropped.
+    virtual void seriesTailChanged(const Series& series, TimeSec from) = 0;
 };
 
 struct SeriesOptions {
@@ -96,6 +98,7 @@ protected:
         m_observer.seriesTimesReplaced(*this, std::move(added), dropped);
     }
     void notifyChanged() { m_observer.seriesChanged(*this); }
+    void notifyTailChanged(TimeSec from) { m_observer.seriesTailChanged(*this, from); }
     // Appending a newer record adds a time; replacing the newest only redraws.
     void notifyUpdate(UpdateResult result, TimeSec time);
 
@@ -147,10 +150,11 @@ public:
         TailReplacement result = m_data.replaceFrom(from, std::move(records));
         if (!result.dropped.empty())
             notifyTimesReplaced(std::move(result.added), result.dropped);
-        else if (!result.added.empty())
-            notifyTimesAdded(std::move(result.added));
-        else
-            notifyChanged();
+        else {
+            if (!result.added.empty())
+                notifyTimesAdded(std::move(result.added));
+            notifyTailChanged(from);
+        }
     }
 
     int size() const override { return m_data.size(); }

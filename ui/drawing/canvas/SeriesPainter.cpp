@@ -26,7 +26,7 @@ void paintCandles(QPainter& painter, const CandleSeries& series, const PaneGeome
     const CandleStyle& style = series.style();
     const bool bordered = style.borderVisible && widths.body > 2;
     const int border = std::max(1, int(std::floor(h)));
-    forEachRecordIn(series.data().records(), g.timeScale->times(), g.visibleIndexes(),
+    forEachRecordIn(series.data().records(), g.timeScale->times(), g.paintIndexes(),
                     [&](const CandleRecord& candle, int index) {
                         if (!std::isfinite(candle.open + candle.high + candle.low + candle.close))
                             return;
@@ -36,6 +36,9 @@ void paintCandles(QPainter& painter, const CandleSeries& series, const PaneGeome
                         const int top = snap(g.yOfValue(std::max(candle.open, candle.close)), v);
                         const int bottom = std::max(top + 1, snap(g.yOfValue(std::min(candle.open, candle.close)), v));
                         const QRect wick(centre - widths.wick / 2, high, widths.wick, std::max(1, low - high));
+                        const QRect body(centre - widths.body / 2, top, widths.body, bottom - top);
+                        if (!g.touches(wick.united(body)))
+                            return;
                         // A bar no wider than its wick is drawn as one stroke in the body colour.
                         if (widths.body <= widths.wick) {
                             fillRectFast(painter, wick, series.bodyColour(candle));
@@ -43,7 +46,6 @@ void paintCandles(QPainter& painter, const CandleSeries& series, const PaneGeome
                         }
                         if (style.wickVisible)
                             fillRectFast(painter, wick, series.wickColour(candle));
-                        const QRect body(centre - widths.body / 2, top, widths.body, bottom - top);
                         const QRect inner = body.adjusted(border, border, -border, -border);
                         if (bordered && inner.isValid()) {
                             fillRectFast(painter, body, series.borderColour(candle));
@@ -65,12 +67,11 @@ void paintHistogram(QPainter& painter, const HistogramSeries& series, const Pane
     QRect pending;
     QColor pendingColour;
     const auto flush = [&] {
-        if (!pending.isNull())
+        if (!pending.isNull() && g.touches(pending))
             fillRectFast(painter, pending, pendingColour);
     };
     forEachRecordIn(
-        series.data().records(), g.timeScale->times(), g.visibleIndexes(),
-        [&](const HistogramRecord& column, int index) {
+        series.data().records(), g.timeScale->times(), g.paintIndexes(), [&](const HistogramRecord& column, int index) {
             if (!std::isfinite(column.value))
                 return;
             const int centre = snap(g.xOfIndex(index), h);
@@ -99,17 +100,19 @@ void paintLine(QPainter& painter, const LineSeries& series, const PaneGeometry& 
     painter.setRenderHint(QPainter::Antialiasing, true);
     std::vector<QPointF> run;
     const auto flush = [&] {
-        strokePolyline(painter, run, style.colour, widthPx, style.dash);
+        strokePolyline(painter, run, style.colour, widthPx, style.dash, g.paintRegion);
         run.clear();
     };
-    forEachRecordIn(series.data().records(), g.timeScale->times(), g.visibleIndexes(),
-                    [&](const LineRecord& point, int index) {
-                        if (!std::isfinite(point.value)) {
-                            flush();
-                            return;
-                        }
-                        run.emplace_back(g.xOfIndex(index) * h, g.yOfValue(point.value) * v);
-                    });
+    // Dashed and wide lines are walked from their first visible point, so that the dashes and the
+    // stroke groups (see strokePolyline) fall where a full paint puts them.
+    const IndexSpan span = style.dash == LineDash::Solid && widthPx <= 1 ? g.paintIndexes() : g.visibleIndexes();
+    forEachRecordIn(series.data().records(), g.timeScale->times(), span, [&](const LineRecord& point, int index) {
+        if (!std::isfinite(point.value)) {
+            flush();
+            return;
+        }
+        run.emplace_back(g.xOfIndex(index) * h, g.yOfValue(point.value) * v);
+    });
     flush();
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
