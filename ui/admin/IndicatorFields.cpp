@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace talvo::admin {
 
 IndicatorFields::IndicatorFields(IndicatorInstruments instruments, qint64 nowMs, QWidget* parent)
@@ -29,7 +31,11 @@ IndicatorFields::IndicatorFields(IndicatorInstruments instruments, qint64 nowMs,
     m_prediction->setObjectName(QStringLiteral("predictionField"));
     m_display->setObjectName(QStringLiteral("displayField"));
     m_display->setHint(widgets::catalogText(QStringLiteral("adminIndicators.displayHint")));
-    for (JsonField* field : {m_params, m_prediction, m_display}) {
+    const std::pair<JsonField*, int> sized[] = {
+        {m_params, kParamsRows}, {m_prediction, kPredictionRows}, {m_display, kDisplayRows}};
+    for (const auto& [field, rows] : sized) {
+        // Each keeps its own height instead of sharing the dialog's spare room.
+        field->editor()->setFixedHeight(rows * JsonField::kRowHeightPx + JsonField::kFramePx);
         field->setParent(this);
         column->addWidget(field);
         connect(field, &JsonField::edited, this, &IndicatorFields::markEdited);
@@ -51,6 +57,7 @@ IndicatorFields::IndicatorFields(IndicatorInstruments instruments, qint64 nowMs,
 
     m_estimate->setParent(this);
     column->addWidget(m_estimate);
+    column->addStretch(1);
 }
 
 void IndicatorFields::fill(const QJsonObject& params, const QJsonObject& prediction, const QJsonObject& display,

@@ -59,8 +59,8 @@ IndicatorTable::IndicatorTable(const std::vector<DefinitionVersion>& versions, c
     grid->setContentsMargins(0, widgets::metrics::kSpace4Px, 0, 0);
     grid->setHorizontalSpacing(widgets::metrics::kSpace16Px);
     grid->setVerticalSpacing(widgets::metrics::kSpace6Px);
-    const char* const heads[] = {"adminIndicators.code", "adminIndicators.version", "adminIndicators.status",
-                                 "adminIndicators.tf",   "adminIndicators.created", "adminIndicators.catchUp"};
+    const char* const heads[] = {"adminIndicators.code", "adminIndicators.version",     "adminIndicators.status",
+                                 "adminIndicators.tf",   "adminIndicators.createdHead", "adminIndicators.catchUp"};
     int column = 0;
     for (const char* head : heads)
         grid->addWidget(makeColumnHead(QString::fromLatin1(head), this), 0, column++);
@@ -94,7 +94,7 @@ void IndicatorTable::addVersionRow(int row, const DefinitionVersion& version, bo
     auto* statusHolder = new QWidget(this);
     auto* statusLine = new QHBoxLayout(statusHolder);
     statusLine->setContentsMargins(0, 0, 0, 0);
-    statusLine->addWidget(status);
+    statusLine->addWidget(status, 0, Qt::AlignVCenter);
     statusLine->addStretch(1);
     grid->addWidget(statusHolder, row, StatusColumn);
 

@@ -110,6 +110,18 @@ void IndicatorsSection::restyle()
         this, widgets::themedStyleSheet(QString::fromLatin1(kIndicatorsSheet), m_services.theme.tokens()));
 }
 
+void IndicatorsSection::dress(QWidget* dialog)
+{
+    // Dialogs sit on the window, outside the console: they take its look along.
+    const auto apply = [this, dialog] {
+        const widgets::DesignTokens& tokens = m_services.theme.tokens();
+        widgets::setOwnStyleSheet(dialog, adminStyleSheet(tokens) +
+                                              widgets::themedStyleSheet(QString::fromLatin1(kIndicatorsSheet), tokens));
+    };
+    apply();
+    connect(&m_services.theme, &widgets::ThemeManager::themeChanged, dialog, apply);
+}
+
 qint64 IndicatorsSection::nowMs() const
 {
     return m_services.timers.nowMs();
@@ -248,6 +260,7 @@ widgets::ConfirmDialog* IndicatorsSection::askToRecompute(const QString& id)
                                });
     });
     connect(dialog, &widgets::Dialog::closed, dialog, &QObject::deleteLater);
+    dress(dialog);
     dialog->open();
     return dialog;
 }
@@ -258,6 +271,7 @@ FormDialog* IndicatorsSection::openNewVersion(const QString& id)
     if (!version)
         return nullptr;
     FormDialog* dialog = openVersionDialog(window(), m_services.client, *version, instruments(), nowMs());
+    dress(dialog);
     connect(dialog, &FormDialog::saved, m_loader, &net::ResourceLoader::reload);
     return dialog;
 }
@@ -268,6 +282,7 @@ FormDialog* IndicatorsSection::openNewIndicator()
         return nullptr;
     FormDialog* dialog = openNewIndicatorDialog(window(), m_services.client, m_services.toasts,
                                                 definitionVersionsFromJson(m_loader->data()), instruments(), nowMs());
+    dress(dialog);
     connect(dialog, &FormDialog::saved, m_loader, &net::ResourceLoader::reload);
     return dialog;
 }

@@ -56,6 +56,7 @@ public:
 private:
     void render();
     void restyle();
+    void dress(QWidget* dialog);
     const DefinitionVersion* find(const QString& id) const;
     IndicatorInstruments instruments() const;
     qint64 nowMs() const;
