@@ -170,9 +170,15 @@ QString versionText(int version)
 
 QString statusText(const QString& status)
 {
-    static const QStringList known{QStringLiteral("draft"), QStringLiteral("active"), QStringLiteral("paused"),
-                                   QStringLiteral("retired")};
-    return known.contains(status) ? i18n::text(QStringLiteral("adminCommon.status.") + status) : status;
+    if (status == u"draft")
+        return i18n::text(QStringLiteral("adminCommon.status.draft"));
+    if (status == u"active")
+        return i18n::text(QStringLiteral("adminCommon.status.active"));
+    if (status == u"paused")
+        return i18n::text(QStringLiteral("adminCommon.status.paused"));
+    if (status == u"retired")
+        return i18n::text(QStringLiteral("adminCommon.status.retired"));
+    return status;
 }
 
 std::vector<DefinitionVersion> templatesFor(const std::vector<DefinitionVersion>& versions, const QString& type,
