@@ -1,5 +1,7 @@
 #include "devservice/DevService.h"
 
+#include "devservice/AdminIndicatorRoutes.h"
+#include "devservice/AdminInstrumentsStandIn.h"
 #include "devservice/ExportRoutes.h"
 #include "devservice/MarketRoutes.h"
 #include "devservice/MetaRoutes.h"
@@ -142,13 +144,18 @@ DevService::DevService(QObject* parent)
     : QObject(parent)
 {
     addMetaRoutes(m_router);
-    m_exports = std::make_unique<ExportRoutes>(m_accounts, addMarketRoutes(m_router, m_accounts, &m_developer));
+    const std::shared_ptr<MarketState> market = addMarketRoutes(m_router, m_accounts, &m_developer);
+    m_exports = std::make_unique<ExportRoutes>(m_accounts, market);
     m_exports->addRoutes(m_router);
     m_faults.addRoutes(m_router);
     m_accounts.addRoutes(m_router);
     m_userSettings.setAuditRecorder(m_admin.recorder());
     m_userSettings.addRoutes(m_router);
     m_admin.addRoutes(m_router);
+    m_indicatorAdmin = std::make_unique<AdminIndicatorRoutes>(m_accounts, m_admin.recorder(), *market);
+    m_indicatorAdmin->serveCatalog(*market);
+    m_indicatorAdmin->addRoutes(m_router);
+    addAdminInstrumentsStandIn(m_router, m_accounts, market);
     m_signIn.addRoutes(m_router);
     m_accountRoutes.addRoutes(m_router);
     m_billing.addRoutes(m_router);

@@ -22,6 +22,7 @@
 
 namespace talvo::devservice {
 
+class AdminIndicatorRoutes;
 class ExportRoutes;
 
 class DevService final : public QObject {
@@ -53,6 +54,7 @@ private:
     BillingRoutes m_billing{m_accounts};
     VesperRoutes m_vesper{m_accounts};
     TelegramRoutes m_telegram{m_accounts};
+    std::unique_ptr<AdminIndicatorRoutes> m_indicatorAdmin;
 };
 
 } // namespace talvo::devservice

@@ -32,7 +32,9 @@ std::shared_ptr<MarketState> makeState()
     const qint64 historyFrom = std::min(fixedStart, floorTo(marketNowMs(), kDayMsDev) - 60 * kDayMsDev);
     return std::make_shared<MarketState>(MarketState{MarketData(historyFrom),
                                                      MarketArchive(historyFrom, historyFrom + 45 * kDayMsDev),
-                                                     historyFrom + 60 * kDayMsDev, historyFrom + 100 * kDayMsDev});
+                                                     historyFrom + 60 * kDayMsDev,
+                                                     historyFrom + 100 * kDayMsDev,
+                                                     {}});
 }
 
 DevReply answerAs(const DevUser& user, MarketState& state, const DevRequest& request, const MarketHandler& handler)
@@ -147,12 +149,19 @@ DevReply answerCalendar(MarketState& state, const DevRequest& request)
 }
 
 // The catalog lists the indicator families of the plan; without indicators it is refused.
-DevReply answerCatalog(const MarketAccess& access)
+DevReply answerCatalog(const MarketState& state, const MarketAccess& access)
 {
     if (!access.grants(QStringLiteral("indicators")))
         return DevReply::error(403, QStringLiteral("forbidden"), QStringLiteral("indicators are not part of your plan"),
                                QJsonObject{{"feature", "indicators"}});
     QJsonArray list;
+    if (state.activeIndicators) {
+        for (const auto& [indicator, group] : state.activeIndicators()) {
+            if (access.grants(QStringLiteral("indicators"), group))
+                list.append(indicator.toJson());
+        }
+        return DevReply::json(list);
+    }
     for (const IndicatorSpec& indicator : indicatorCatalog()) {
         if (access.includesType(indicator.type))
             list.append(indicator.toJson());
@@ -185,8 +194,9 @@ std::shared_ptr<MarketState> addMarketRoutes(DevRouter& router, Accounts& accoun
             list.append(instrumentJson(spec, visibleFrom));
         return DevReply::json(list);
     });
-    add(QStringLiteral("/indicators/catalog"),
-        [](MarketState&, const DevRequest&, const MarketAccess& access) { return answerCatalog(access); });
+    add(QStringLiteral("/indicators/catalog"), [](MarketState& market, const DevRequest&, const MarketAccess& access) {
+        return answerCatalog(market, access);
+    });
     addKeyed(QStringLiteral("/candles"), answerCandles);
     add(QStringLiteral("/candles/live"), [](MarketState& market, const DevRequest& request, const MarketAccess&) {
         return answerLive(market, request);

@@ -6,6 +6,11 @@
 #include "devservice/MarketAccess.h"
 #include "devservice/MarketArchive.h"
 #include "devservice/MarketData.h"
+#include "devservice/MarketIndicators.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace talvo::devservice {
 
@@ -14,6 +19,9 @@ struct MarketState final {
     MarketArchive archive;
     qint64 bookFromMs = 0;
     qint64 book1mFromMs = 0;
+    // The indicators the user catalog lists with their visibility groups; when unset, the fixed
+    // catalog with each type's family.
+    std::function<std::vector<std::pair<IndicatorSpec, QString>>()> activeIndicators;
 };
 
 qint64 marketNowMs();

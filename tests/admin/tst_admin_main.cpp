@@ -4,11 +4,15 @@
 
 int runAdminRulesTests(int argc, char** argv);
 int runAdminPageTests(int argc, char** argv);
+int runAdminIndicatorRulesTests(int argc, char** argv);
+int runAdminIndicatorPageTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     int failures = runAdminRulesTests(argc, argv);
     failures += runAdminPageTests(argc, argv);
+    failures += runAdminIndicatorRulesTests(argc, argv);
+    failures += runAdminIndicatorPageTests(argc, argv);
     return failures;
 }
