@@ -149,6 +149,7 @@ DevService::DevService(QObject* parent)
     m_userSettings.setAuditRecorder(m_admin.recorder());
     m_userSettings.addRoutes(m_router);
     m_admin.addRoutes(m_router);
+    m_adminUsers.addRoutes(m_router);
     m_signIn.addRoutes(m_router);
     m_accountRoutes.addRoutes(m_router);
     m_billing.addRoutes(m_router);
@@ -197,7 +198,10 @@ void DevService::answer(const QHttpServerRequest& request, QHttpServerResponder&
         return;
     }
     const DevReply reply =
-        fault && fault->reply ? *fault->reply : m_router.dispatch(methodName(request.method()), apiPath, request);
+        fault && fault->reply
+            ? *fault->reply
+            : m_router.dispatch(methodName(request.method()),
+                                request.url().path(QUrl::FullyEncoded).mid(kApiPrefix.size()), request);
     const qint64 cutAfter = fault ? fault->cutAfterBytes : -1;
     if (!reply.filePath.isEmpty() || cutAfter >= 0) {
         sendStreamed(std::move(responder), reply, cutAfter, this);

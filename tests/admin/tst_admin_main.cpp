@@ -4,11 +4,15 @@
 
 int runAdminRulesTests(int argc, char** argv);
 int runAdminPageTests(int argc, char** argv);
+int runUsersRulesTests(int argc, char** argv);
+int runUsersPageTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     int failures = runAdminRulesTests(argc, argv);
     failures += runAdminPageTests(argc, argv);
+    failures += runUsersRulesTests(argc, argv);
+    failures += runUsersPageTests(argc, argv);
     return failures;
 }
