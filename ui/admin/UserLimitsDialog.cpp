@@ -125,10 +125,11 @@ QWidget* UserLimitsDialog::makeForm(const LimitsAnswer& answer)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(widgets::metrics::kSpace12Px);
     auto* head = new QHBoxLayout;
-    QLabel* badge = makeBadgeLabel(i18n::text(overrideStateKey(answer)), body,
+    QLabel* badge = makeBadgeLabel(QString(), body,
                                    answer.limitsOverride && answer.overrideActive ? QStringLiteral("good") : QString());
-    badge->setObjectName(QStringLiteral("badge"));
     badge->setProperty("overrideState", overrideStateKey(answer));
+    widgets::bindText(badge, widgets::catalogText(overrideStateKey(answer)),
+                      [badge](const QString& text) { badge->setText(text); });
     head->addWidget(badge);
     head->addStretch(1);
     column->addLayout(head);
@@ -143,12 +144,17 @@ QWidget* UserLimitsDialog::makeForm(const LimitsAnswer& answer)
     const bool apiPossible = answer.planApi.has_value();
     int row = 1;
     for (const LimitKey key : kLimitKeys) {
-        grid->addWidget(makeCell(i18n::text(limitLabelKey(key)), table), row, 0);
+        QLabel* label = makeCell(QString(), table);
+        widgets::bindText(label, widgets::catalogText(limitLabelKey(key)),
+                          [label](const QString& text) { label->setText(text); });
+        grid->addWidget(label, row, 0);
         for (const LimitSide side : kLimitSides) {
             const std::optional<LimitProfile>& plan = side == LimitSide::Web ? answer.planWeb : answer.planApi;
             const int planColumn = side == LimitSide::Web ? 1 : 3;
-            const QString planText = planCellText(plan, key);
-            grid->addWidget(makeCell(planText, table, true, QStringLiteral("secondary")), row, planColumn);
+            const widgets::TextSource planText = [plan, key] { return planCellText(plan, key); };
+            QLabel* planCell = makeCell(QString(), table, true, QStringLiteral("secondary"));
+            widgets::bindText(planCell, planText, [planCell](const QString& text) { planCell->setText(text); });
+            grid->addWidget(planCell, row, planColumn);
             auto* cell = new QWidget(table);
             auto* line = new QHBoxLayout(cell);
             line->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +163,7 @@ QWidget* UserLimitsDialog::makeForm(const LimitsAnswer& answer)
             edit->setProperty("mono", true);
             edit->setProperty("side", sideField(side));
             edit->setProperty("limit", limitField(key));
-            edit->setPlaceholderText(planText);
+            widgets::bindText(edit, planText, [edit](const QString& text) { edit->setPlaceholderText(text); });
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
             widgets::bindText(
                 edit,

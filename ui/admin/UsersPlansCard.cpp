@@ -88,7 +88,7 @@ void UsersPlansCard::render()
         m_state->showEmpty();
         return;
     }
-    m_state->setContent(makeTable(plans));
+    m_state->setContent(sidewaysScroll(makeTable(plans)));
     m_state->showContent();
 }
 

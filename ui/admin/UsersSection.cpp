@@ -244,7 +244,7 @@ void UsersSection::render()
         if (isStripePageUrl(url))
             m_services.links.openExternal(url);
     });
-    m_state->setContent(table);
+    m_state->setContent(sidewaysScroll(table));
     m_state->showContent();
 }
 

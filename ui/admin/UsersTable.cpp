@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace talvo::admin {
 
@@ -63,10 +64,10 @@ UsersTable::UsersTable(const QList<UserRow>& users, qint64 nowMs, const QString&
         grid->addWidget(stripeCell(user, creatingId), row, 4, Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(makeCell(timeText(user.createdAtMs), this, true, QStringLiteral("secondary")), row, 5);
         grid->addWidget(makeCell(timeText(user.lastLoginAtMs), this, true, QStringLiteral("secondary")), row, 6);
-        grid->addWidget(actionsCell(user), row, 7, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(actionsCell(user), row, 7, Qt::AlignLeft | Qt::AlignVCenter);
         ++row;
     }
-    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(7, 1);
 }
 
 QWidget* UsersTable::emailCell(const UserRow& user)
@@ -87,14 +88,16 @@ QWidget* UsersTable::subscriptionsCell(const UserRow& user)
 {
     if (user.subscriptions.isEmpty())
         return makeCell(i18n::text(QStringLiteral("adminUsers.none")), this, false, QStringLiteral("muted"));
+    // One badge a line keeps the column narrow.
     auto* holder = new QWidget(this);
-    QHBoxLayout* line = rowOf(holder);
+    auto* lines = new QVBoxLayout(holder);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(widgets::metrics::kSpace2Px);
     for (const UserSubscription& subscription : user.subscriptions) {
         QLabel* badge = makeBadgeLabel(subscriptionBadgeText(subscription), holder);
         badge->setToolTip(subscriptionTooltip(subscription));
-        line->addWidget(badge);
+        lines->addWidget(badge, 0, Qt::AlignLeft);
     }
-    line->addStretch(1);
     return holder;
 }
 

@@ -13,8 +13,59 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace talvo::admin {
+
+namespace {
+
+// As tall as its table (and the scroll bar while one shows), as narrow as the card allows.
+class SidewaysScroll final : public QScrollArea {
+public:
+    explicit SidewaysScroll(QWidget* table)
+    {
+        setObjectName(QStringLiteral("sidewaysScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setWidget(table);
+        viewport()->setAutoFillBackground(false);
+        table->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* table = widget();
+        const int needed = table->minimumSizeHint().width();
+        const int width = std::max(viewport()->width(), needed);
+        int height = table->hasHeightForWidth() ? table->heightForWidth(width) : -1;
+        if (height < 0)
+            height = table->sizeHint().height();
+        if (needed > viewport()->width())
+            height += horizontalScrollBar()->sizeHint().height();
+        return {table->sizeHint().width(), height};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        updateGeometry();
+    }
+};
+
+} // namespace
+
+QWidget* sidewaysScroll(QWidget* table)
+{
+    return new SidewaysScroll(table);
+}
 
 QLabel* makeBadgeLabel(const QString& text, QWidget* parent, const QString& tone)
 {
@@ -68,12 +119,15 @@ QGridLayout* makeTableGrid(QWidget* table, const QStringList& headKeys)
 {
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(0, widgets::metrics::kSpace4Px, 0, 0);
-    grid->setHorizontalSpacing(widgets::metrics::kSpace16Px);
+    grid->setHorizontalSpacing(widgets::metrics::kSpace12Px);
     grid->setVerticalSpacing(widgets::metrics::kSpace6Px);
     int column = 0;
     for (const QString& key : headKeys) {
-        if (!key.isEmpty())
-            grid->addWidget(makeColumnHead(key, table), 0, column);
+        if (!key.isEmpty()) {
+            QLabel* head = makeColumnHead(key, table);
+            head->setWordWrap(true); // a long head takes two lines rather than the column's width
+            grid->addWidget(head, 0, column, Qt::AlignBottom);
+        }
         ++column;
     }
     return grid;

@@ -43,6 +43,9 @@ QString currentChoice(const QComboBox* combo);
 
 // A table: its grid with the console's spacing and a head row of catalog keys (empty: no head).
 QGridLayout* makeTableGrid(QWidget* table, const QStringList& headKeys);
+// Holds a wide table: the card keeps the window's width and the table scrolls sideways when the
+// window is narrower than the table.
+QWidget* sidewaysScroll(QWidget* table);
 // Adds the rule that stands between two rows; returns the row after it.
 int addRowRule(QGridLayout* grid, int row, int columns);
 
