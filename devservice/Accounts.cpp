@@ -263,6 +263,11 @@ std::optional<Accounts::Caller> Accounts::authenticate(const QHttpServerRequest&
         refusal = DevReply::error(401, QStringLiteral("session_expired"), QStringLiteral("signed out"));
         return std::nullopt;
     }
+    if (!maySignIn(session->userId)) {
+        refusal =
+            DevReply::error(401, QStringLiteral("unauthenticated"), QStringLiteral("this account cannot sign in"));
+        return std::nullopt;
+    }
     for (const DevUser& user : m_users) {
         if (user.id == session->userId) {
             session->lastSeenAtMs = nowMs();

@@ -100,6 +100,9 @@ public:
     // Lets another part of the service add to or change /me (the Telegram link, a plan that the
     // wallet token grants); run in the order added.
     using MeOverlay = std::function<void(const DevUser&, QJsonObject&)>;
+    // Whether a user may sign in or use a session (an administrator may block an account).
+    void setSignInCheck(std::function<bool(int userId)> allowed) { m_mayUse = std::move(allowed); }
+    bool maySignIn(int userId) const { return !m_mayUse || m_mayUse(userId); }
     void addMeOverlay(MeOverlay overlay) { m_meOverlays.push_back(std::move(overlay)); }
 
     // The user's `notify` with `product_updates`.
@@ -115,6 +118,7 @@ private:
     std::function<void(const DevUser&)> m_userAdded;
     std::function<void(const DevSession&)> m_sessionIssued;
     std::vector<MeOverlay> m_meOverlays;
+    std::function<bool(int)> m_mayUse;
 };
 
 // The origin of a session opened by `request`: its User-Agent and peer address.

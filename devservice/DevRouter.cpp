@@ -1,5 +1,7 @@
 #include "devservice/DevRouter.h"
 
+#include <QUrl>
+
 namespace talvo::devservice {
 
 void DevRouter::add(QByteArray method, QString pattern, DevHandler handler)
@@ -23,7 +25,11 @@ bool DevRouter::matches(const Route& route, const QStringList& segments, QHash<Q
 
 DevReply DevRouter::dispatch(const QByteArray& method, const QString& path, const QHttpServerRequest& http) const
 {
-    const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
+    // Split before decoding: an encoded "/" stays inside its segment.
+    QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
+    for (QString& segment : segments)
+        segment = QUrl::fromPercentEncoding(segment.toUtf8());
+    const QString decodedPath = QUrl::fromPercentEncoding(path.toUtf8());
     bool pathKnown = false;
     for (const Route& route : m_routes) {
         QHash<QString, QString> params;
@@ -31,7 +37,7 @@ DevReply DevRouter::dispatch(const QByteArray& method, const QString& path, cons
             continue;
         pathKnown = true;
         if (route.method == method)
-            return route.handler(DevRequest{method, path, params, http});
+            return route.handler(DevRequest{method, decodedPath, params, http});
     }
     if (pathKnown)
         return DevReply::error(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));

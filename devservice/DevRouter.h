@@ -26,7 +26,7 @@ public:
     void add(QByteArray method, QString pattern, DevHandler handler);
 
     // The answer of the first matching route; 404 `not_found`, or 405 for a known path
-    // under another method.
+    // under another method. `path` is percent-encoded; each segment is decoded after the split.
     DevReply dispatch(const QByteArray& method, const QString& path, const QHttpServerRequest& http) const;
 
 private:

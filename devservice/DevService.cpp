@@ -156,6 +156,7 @@ DevService::DevService(QObject* parent)
     m_indicatorAdmin->serveCatalog(*market);
     m_indicatorAdmin->addRoutes(m_router);
     addAdminInstrumentsStandIn(m_router, m_accounts, market);
+    m_adminUsers.addRoutes(m_router);
     m_signIn.addRoutes(m_router);
     m_accountRoutes.addRoutes(m_router);
     m_billing.addRoutes(m_router);
@@ -204,7 +205,10 @@ void DevService::answer(const QHttpServerRequest& request, QHttpServerResponder&
         return;
     }
     const DevReply reply =
-        fault && fault->reply ? *fault->reply : m_router.dispatch(methodName(request.method()), apiPath, request);
+        fault && fault->reply
+            ? *fault->reply
+            : m_router.dispatch(methodName(request.method()),
+                                request.url().path(QUrl::FullyEncoded).mid(kApiPrefix.size()), request);
     const qint64 cutAfter = fault ? fault->cutAfterBytes : -1;
     if (!reply.filePath.isEmpty() || cutAfter >= 0) {
         sendStreamed(std::move(responder), reply, cutAfter, this);

@@ -5,6 +5,7 @@
 #include "devservice/AccountRoutes.h"
 #include "devservice/Accounts.h"
 #include "devservice/AdminRoutes.h"
+#include "devservice/AdminUserRoutes.h"
 #include "devservice/BillingRoutes.h"
 #include "devservice/DevMailbox.h"
 #include "devservice/DevRouter.h"
@@ -55,6 +56,7 @@ private:
     VesperRoutes m_vesper{m_accounts};
     TelegramRoutes m_telegram{m_accounts};
     std::unique_ptr<AdminIndicatorRoutes> m_indicatorAdmin;
+    AdminUserRoutes m_adminUsers{m_accounts, m_admin, m_signIn, m_developer.keys(), m_vesper};
 };
 
 } // namespace talvo::devservice

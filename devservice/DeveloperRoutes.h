@@ -21,6 +21,7 @@ public:
     DeveloperRoutes(Accounts& accounts, SignIn& signIn);
 
     void addRoutes(DevRouter& router);
+    ApiKeys& keys() { return m_keys; }
 
     DevReply keyed(const DevRequest& request, const std::function<DevReply(const DevUser&)>& answer) override;
     void countWeb(const DevUser& user, const DevReply& reply) override;

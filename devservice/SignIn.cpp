@@ -137,6 +137,8 @@ void SignIn::addLinkRoutes(DevRouter& router)
         if (!link)
             return refusal;
         link->used = true;
+        if (!m_accounts.maySignIn(link->userId))
+            return DevReply::error(403, QStringLiteral("forbidden"), QStringLiteral("this account cannot sign in"));
         const bool enrolled = m_authenticators.contains(link->userId);
         const QString client = bodyOf(request).value("client").toString(QStringLiteral("desktop"));
         const QString pending = newPending(link->userId, !enrolled, client);
@@ -181,6 +183,12 @@ void SignIn::addDevelopmentRoutes(DevRouter& router)
     });
 }
 
+void SignIn::resetAuthenticator(int userId)
+{
+    m_authenticators.remove(userId);
+    m_pending.removeIf([userId](const QHash<QString, Pending>::iterator& it) { return it->userId == userId; });
+}
+
 void SignIn::mailEmailChange(const DevRequest& request, int userId, const QString& newEmail, const QString& client)
 {
     const QString token = newLink(LinkPurpose::EmailChange, userId, newEmail);
@@ -191,6 +199,8 @@ void SignIn::mailEmailChange(const DevRequest& request, int userId, const QStrin
 
 DevReply SignIn::signedIn(const DevRequest& request, const Pending& pending, const QJsonObject& extra)
 {
+    if (!m_accounts.maySignIn(pending.userId))
+        return DevReply::error(403, QStringLiteral("forbidden"), QStringLiteral("this account cannot sign in"));
     const DevSession& session =
         m_accounts.issue(pending.userId, Accounts::kTokenLifetimeS,
                          originOf(request.http, pending.client.isEmpty() ? QStringLiteral("desktop") : pending.client));

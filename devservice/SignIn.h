@@ -25,6 +25,10 @@ public:
     // Checks an authenticator code of the user (each code works once); the refusal to answer
     // when it is wrong or the user has no authenticator.
     bool acceptCode(int userId, const QString& code, DevReply& refusal);
+    bool hasAuthenticator(int userId) const { return m_authenticators.contains(userId); }
+    // Removes the user's authenticator and recovery codes and drops the user's unfinished sign-ins:
+    // the next sign-in sets up a new authenticator.
+    void resetAuthenticator(int userId);
     // Replaces the user's recovery codes with new ones and returns them.
     QStringList renewRecoveryCodes(int userId);
     // Mails a confirmation link for a new address, in the form the client kind opens.

@@ -102,6 +102,44 @@ bool VesperRoutes::linked(int userId) const
     return found != m_holdings.end() && found->second.offered && !found->second.address.isEmpty();
 }
 
+std::optional<QJsonObject> VesperRoutes::adminView(int userId) const
+{
+    const auto found = m_holdings.find(userId);
+    if (found != m_holdings.end() && !found->second.offered)
+        return std::nullopt;
+    const Holding holding = found == m_holdings.end() ? Holding{} : found->second;
+    QJsonArray links;
+    if (!holding.address.isEmpty())
+        links.append(QJsonObject{{"address", holding.address},
+                                 {"state", "linked"},
+                                 {"end_reason", QJsonValue::Null},
+                                 {"verify_sig_id", msOrNull(holding.verifySigId)},
+                                 {"page_checked", true},
+                                 {"linked_at", msOrNull(holding.linkedAtMs)},
+                                 {"ended_at", QJsonValue::Null},
+                                 {"last_checked_at", msOrNull(holding.lastCheckedAtMs)}});
+    return QJsonObject{{"status", statusJson(holding)}, {"links", links}};
+}
+
+bool VesperRoutes::endByAdmin(int userId)
+{
+    const auto found = m_holdings.find(userId);
+    if (found == m_holdings.end() || found->second.address.isEmpty())
+        return false;
+    Holding& holding = found->second;
+    const qint64 now = nowMs();
+    const QString address = holding.address;
+    endLink(holding, now);
+    holding.bannedUntilMs = 0; // an administrator's unlink does not hold the user back
+    const DevUser* user = m_accounts.userById(userId);
+    holding.notice = QJsonObject{
+        {"kind", "admin"},
+        {"address", address},
+        {"at", static_cast<double>(now)},
+        {"plan", user && user->plan ? QJsonValue(QJsonObject{{"name", *user->plan}}) : QJsonValue(QJsonValue::Null)}};
+    return true;
+}
+
 QJsonObject VesperRoutes::statusJson(const Holding& holding) const
 {
     const bool isLinked = !holding.address.isEmpty();

@@ -36,6 +36,12 @@ public:
 
     void addRoutes(DevRouter& router);
     bool linked(int userId) const;
+    // The administrators' view of a user's link (`status` and `links`); none when the token is
+    // not offered to the user.
+    std::optional<QJsonObject> adminView(int userId) const;
+    // An administrator ends the link: no re-link wait, and the user is told at the next sign-in.
+    // False when nothing is linked.
+    bool endByAdmin(int userId);
 
 private:
     struct Challenge {

@@ -6,6 +6,8 @@ int runAdminRulesTests(int argc, char** argv);
 int runAdminPageTests(int argc, char** argv);
 int runAdminIndicatorRulesTests(int argc, char** argv);
 int runAdminIndicatorPageTests(int argc, char** argv);
+int runUsersRulesTests(int argc, char** argv);
+int runUsersPageTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -14,5 +16,7 @@ int main(int argc, char** argv)
     failures += runAdminPageTests(argc, argv);
     failures += runAdminIndicatorRulesTests(argc, argv);
     failures += runAdminIndicatorPageTests(argc, argv);
+    failures += runUsersRulesTests(argc, argv);
+    failures += runUsersPageTests(argc, argv);
     return failures;
 }

@@ -6,6 +6,7 @@
 #include "ui/admin/OverviewSection.h"
 #include "ui/admin/SettingsSection.h"
 #include "ui/admin/ThemeColoursSection.h"
+#include "ui/admin/UsersSection.h"
 #include "ui/frame/AppFrame.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/RoutePaths.h"
@@ -141,6 +142,8 @@ QWidget* AdminPage::makeSection(const QString& section)
         return new SettingsSection(m_services, this);
     if (section == u"indicators")
         return new IndicatorsSection(m_services, this);
+    if (section == u"users")
+        return makeUsersSection(m_services, m_id, this);
     if (section == u"colors")
         return new ThemeColoursSection(m_services, m_deps.stores, m_deps.drafts, this);
     auto* holder = new QWidget(this);
