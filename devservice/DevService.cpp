@@ -142,13 +142,16 @@ DevService::DevService(QObject* parent)
     : QObject(parent)
 {
     addMetaRoutes(m_router);
-    m_exports = std::make_unique<ExportRoutes>(m_accounts, addMarketRoutes(m_router, m_accounts, &m_developer));
+    const std::shared_ptr<MarketState> market = addMarketRoutes(m_router, m_accounts, &m_developer);
+    m_exports = std::make_unique<ExportRoutes>(m_accounts, market);
     m_exports->addRoutes(m_router);
     m_faults.addRoutes(m_router);
     m_accounts.addRoutes(m_router);
     m_userSettings.setAuditRecorder(m_admin.recorder());
     m_userSettings.addRoutes(m_router);
     m_admin.addRoutes(m_router);
+    m_adminMarket = std::make_unique<AdminMarketRoutes>(m_accounts, market, m_admin.recorder());
+    m_adminMarket->addRoutes(m_router);
     m_signIn.addRoutes(m_router);
     m_accountRoutes.addRoutes(m_router);
     m_billing.addRoutes(m_router);

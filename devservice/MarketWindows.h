@@ -7,13 +7,24 @@
 #include "devservice/MarketArchive.h"
 #include "devservice/MarketData.h"
 
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace talvo::devservice {
+
+// The closures of an instrument's trading calendar overlapping [from, to]; none when the
+// instrument has no calendar of its own.
+using ClosureSpans = std::vector<std::pair<qint64, qint64>>;
+using CalendarLookup = std::function<std::optional<ClosureSpans>(const QString& canonical, qint64 fromMs, qint64 toMs)>;
 
 struct MarketState final {
     MarketData data;
     MarketArchive archive;
     qint64 bookFromMs = 0;
     qint64 book1mFromMs = 0;
+    CalendarLookup calendars = {};
 };
 
 qint64 marketNowMs();
