@@ -108,14 +108,14 @@ QWidget* CalendarsCard::makeList(const QJsonArray& calendars)
         const QString id = idText(calendar.value("id"));
         const int row = table.addRow();
         // The whole row is one button under its cells.
-        auto* hit = new QPushButton(table.widget());
+        auto* hit = new QPushButton(table.grid()->parentWidget());
         hit->setObjectName(QStringLiteral("calendarRow"));
         hit->setProperty("calendarId", id);
         hit->setCursor(Qt::PointingHandCursor);
         hit->setAccessibleName(calendar.value("code").toString());
         table.grid()->addWidget(hit, row, 0, 1, 4);
         connect(hit, &QPushButton::clicked, this, [this, id] { select(id); });
-        auto* bar = new QFrame(table.widget());
+        auto* bar = new QFrame(table.grid()->parentWidget());
         bar->setObjectName(QStringLiteral("selectionBar"));
         bar->setProperty("selected", id == m_selectedId);
         bar->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -39,6 +39,7 @@ ClosurePreview::ClosurePreview(frame::FrameServices& services, const QString& ca
     auto* caption = new QHBoxLayout;
     auto* title = makeNote(widgets::catalogText(QStringLiteral("adminCalendars.preview")), this, QString());
     title->setObjectName(QStringLiteral("cardTitle"));
+    title->setWordWrap(false);
     caption->addWidget(title);
     caption->addStretch(1);
     caption->addWidget(

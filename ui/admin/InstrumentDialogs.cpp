@@ -122,7 +122,7 @@ FormDialog* openAddInstrumentDialog(frame::FrameServices& services, QWidget* hos
     auto* calendar = makeChoice(QStringLiteral("instrumentCalendar"), choices.calendars, "tz");
     form.add(labelled(QStringLiteral("adminInstruments.calendar"), calendar));
     auto* group = makeChoice(QStringLiteral("instrumentGroup"), choices.groups, nullptr);
-    form.add(labelled(QStringLiteral("adminInstruments.group"), group));
+    form.add(labelled(QStringLiteral("adminInstruments.crawlerGroup"), group));
     const qint64 now = services.timers.nowMs();
     auto* history = new UtcField;
     history->setObjectName(QStringLiteral("instrumentHistory"));

@@ -13,6 +13,7 @@
 #include "ui/widgets/Buttons.h"
 #include "ui/widgets/PageState.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -154,7 +155,7 @@ QWidget* InstrumentsSection::makeTable(const QJsonValue& data)
                      QStringLiteral("adminInstruments.group"), QStringLiteral("adminInstruments.status"),
                      QStringLiteral("adminInstruments.lastMinute"), QStringLiteral("adminInstruments.lag"),
                      QStringLiteral("adminInstruments.book"), QString()});
-    table.grid()->setHorizontalSpacing(widgets::metrics::kSpace12Px);
+    table.grid()->setHorizontalSpacing(widgets::metrics::kSpace8Px);
     const qint64 now = m_services.timers.nowMs();
     for (const QJsonValue& each : filterInstruments(data.toArray(), m_filter->text())) {
         const QJsonObject instrument = each.toObject();
@@ -169,16 +170,17 @@ QWidget* InstrumentsSection::makeTable(const QJsonValue& data)
                       QStringLiteral("secondary"));
         table.addText(row, 4, groupName(instrument.value("group_id")));
         auto* badges = new QWidget;
-        auto* badgeRow = new QHBoxLayout(badges);
+        auto* badgeRow = new QVBoxLayout(badges);
         badgeRow->setContentsMargins(0, 0, 0, 0);
-        badgeRow->setSpacing(widgets::metrics::kSpace4Px);
+        badgeRow->setSpacing(widgets::metrics::kSpace2Px);
         auto* statusBadge =
             makeBadge([status] { return statusText(status); }, active ? QStringLiteral("good") : QString(), badges);
         statusBadge->setProperty("status", status);
-        badgeRow->addWidget(statusBadge);
+        badgeRow->addWidget(statusBadge, 0, Qt::AlignLeft);
         if (!instrument.value("indicators_enabled").toBool(true))
             badgeRow->addWidget(
-                makeBadge(widgets::catalogText(QStringLiteral("adminInstruments.noIndicators")), QString(), badges));
+                makeBadge(widgets::catalogText(QStringLiteral("adminInstruments.noIndicators")), QString(), badges), 0,
+                Qt::AlignLeft);
         table.addWidget(row, 5, badges);
         const std::optional<qint64> last = msOf(instrument.value("last_minute_ms"));
         table.addText(row, 6, timeText(last), true, QStringLiteral("secondary"));
@@ -191,9 +193,10 @@ QWidget* InstrumentsSection::makeTable(const QJsonValue& data)
         }
         table.addText(row, 8, bookText(instrument.value("book")), true);
         auto* actions = new QWidget;
-        auto* actionRow = new QHBoxLayout(actions);
+        // Two rows of two, so that the table fits the console's width.
+        auto* actionRow = new QGridLayout(actions);
         actionRow->setContentsMargins(0, 0, 0, 0);
-        actionRow->setSpacing(widgets::metrics::kSpace4Px);
+        actionRow->setSpacing(widgets::metrics::kSpace2Px);
         if (active || status == u"paused") {
             auto* toggle = actionButton(
                 active ? QStringLiteral("adminInstruments.pause") : QStringLiteral("adminInstruments.resume"),
@@ -201,19 +204,19 @@ QWidget* InstrumentsSection::makeTable(const QJsonValue& data)
             connect(toggle, &QPushButton::clicked, this, [this, instrument, active] {
                 setStatus(instrument, active ? QStringLiteral("paused") : QStringLiteral("active"));
             });
-            actionRow->addWidget(toggle);
+            actionRow->addWidget(toggle, 0, 0);
         }
         auto* backfill =
             actionButton(QStringLiteral("adminInstruments.backfill"), QStringLiteral("backfillInstrument"));
         connect(backfill, &QPushButton::clicked, this, [this, instrument] { openBackfill(instrument); });
-        actionRow->addWidget(backfill);
+        actionRow->addWidget(backfill, 0, 1);
         auto* book = actionButton(QStringLiteral("adminInstruments.book"), QStringLiteral("bookInstrument"));
         connect(book, &QPushButton::clicked, this, [this, instrument] { openBook(instrument); });
-        actionRow->addWidget(book);
+        actionRow->addWidget(book, 1, 0);
         auto* zoneButton =
             actionButton(QStringLiteral("adminInstruments.zoneAction"), QStringLiteral("zoneInstrument"));
         connect(zoneButton, &QPushButton::clicked, this, [this, instrument] { openZone(instrument); });
-        actionRow->addWidget(zoneButton);
+        actionRow->addWidget(zoneButton, 1, 1);
         table.addWidget(row, 9, actions);
     }
     table.stretchColumn(9);

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace talvo::admin {
 
@@ -56,23 +57,28 @@ QLabel* makeBadge(widgets::TextSource text, const QString& tone, QWidget* parent
 
 GridTable::GridTable(const QString& objectName, const QStringList& headKeys)
     : m_widget(new QWidget)
-    , m_grid(new QGridLayout(m_widget))
+    , m_cells(new QWidget(m_widget))
+    , m_grid(new QGridLayout(m_cells))
     , m_columns(static_cast<int>(headKeys.size()))
 {
     m_widget->setObjectName(objectName);
+    auto* column = new QVBoxLayout(m_widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_cells);
+    column->addStretch(1);
     m_grid->setContentsMargins(0, widgets::metrics::kSpace4Px, 0, 0);
     m_grid->setHorizontalSpacing(widgets::metrics::kSpace16Px);
     m_grid->setVerticalSpacing(widgets::metrics::kSpace6Px);
     for (int column = 0; column < m_columns; ++column) {
         if (!headKeys.at(column).isEmpty())
-            m_grid->addWidget(makeColumnHead(headKeys.at(column), m_widget), 0, column);
+            m_grid->addWidget(makeColumnHead(headKeys.at(column), m_cells), 0, column);
     }
     m_grid->setColumnStretch(m_columns - 1, 1);
 }
 
 int GridTable::addRow()
 {
-    auto* rule = new QFrame(m_widget);
+    auto* rule = new QFrame(m_cells);
     rule->setObjectName(QStringLiteral("rowRule"));
     m_grid->addWidget(rule, m_next++, 0, 1, m_columns);
     return m_next++;
@@ -80,7 +86,7 @@ int GridTable::addRow()
 
 QLabel* GridTable::addText(int row, int column, const QString& text, bool mono, const QString& tone)
 {
-    auto* label = new QLabel(text, m_widget);
+    auto* label = new QLabel(text, m_cells);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (mono)
@@ -93,7 +99,7 @@ QLabel* GridTable::addText(int row, int column, const QString& text, bool mono, 
 
 void GridTable::addWidget(int row, int column, QWidget* widget)
 {
-    widget->setParent(m_widget);
+    widget->setParent(m_cells);
     m_grid->addWidget(widget, row, column, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -154,7 +160,7 @@ void FormGrid::add(QWidget* field, bool fullWidth)
 {
     field->setParent(m_widget);
     if (!m_twoColumns) {
-        m_grid->addWidget(field, m_row++, 0);
+        m_grid->addWidget(field, m_row++, 0, Qt::AlignTop);
         return;
     }
     if (fullWidth) {
@@ -164,7 +170,7 @@ void FormGrid::add(QWidget* field, bool fullWidth)
         m_column = 0;
         return;
     }
-    m_grid->addWidget(field, m_row, m_column);
+    m_grid->addWidget(field, m_row, m_column, Qt::AlignTop);
     if (++m_column == 2) {
         m_column = 0;
         ++m_row;

@@ -51,7 +51,8 @@ public:
     void stretchColumn(int column);
 
 private:
-    QWidget* m_widget;
+    QWidget* m_widget; // the grid over a stretch, so that extra height stays under the rows
+    QWidget* m_cells;
     QGridLayout* m_grid;
     int m_columns;
     int m_next = 1;
