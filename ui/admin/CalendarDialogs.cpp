@@ -125,9 +125,10 @@ FormDialog* openRuleDialog(frame::FrameServices& services, QWidget* host, const 
     for (const QString& each : kRuleKinds)
         kind->addItem(QString(), each);
     widgets::onLocaleChange(kind, [kind] {
-        for (int index = 0; index < kind->count(); ++index)
-            kind->setItemText(
-                index, i18n::text(QStringLiteral("adminCalendars.kindOption.") + kind->itemData(index).toString()));
+        for (int index = 0; index < kind->count(); ++index) {
+            const QString key = QStringLiteral("adminCalendars.kindOption.") + kind->itemData(index).toString();
+            kind->setItemText(index, i18n::text(key));
+        }
     });
     kind->setCurrentIndex(std::max(0, static_cast<int>(kRuleKinds.indexOf(start.kind))));
     auto* kindField = labelled(QStringLiteral("adminCalendars.kind"), kind);

@@ -30,9 +30,20 @@ std::optional<qint64> msOf(const QJsonValue& value)
     return value.isDouble() ? std::optional<qint64>(static_cast<qint64>(value.toDouble())) : std::nullopt;
 }
 
+// Catalog keys are lower camel case: "late_real" → "adminGaps.kind.lateReal".
 QString kindKey(const QString& kind)
 {
-    return QStringLiteral("adminGaps.kind.") + kind;
+    QString key = QStringLiteral("adminGaps.kind.");
+    bool upper = false;
+    for (const QChar c : kind) {
+        if (c == u'_') {
+            upper = true;
+            continue;
+        }
+        key += upper ? c.toUpper() : c;
+        upper = false;
+    }
+    return key;
 }
 
 } // namespace
