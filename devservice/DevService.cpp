@@ -1,7 +1,6 @@
 #include "devservice/DevService.h"
 
 #include "devservice/AdminIndicatorRoutes.h"
-#include "devservice/AdminInstrumentsStandIn.h"
 #include "devservice/ExportRoutes.h"
 #include "devservice/MarketRoutes.h"
 #include "devservice/MetaRoutes.h"
@@ -155,8 +154,9 @@ DevService::DevService(QObject* parent)
     m_indicatorAdmin = std::make_unique<AdminIndicatorRoutes>(m_accounts, m_admin.recorder(), *market);
     m_indicatorAdmin->serveCatalog(*market);
     m_indicatorAdmin->addRoutes(m_router);
-    addAdminInstrumentsStandIn(m_router, m_accounts, market);
     m_adminUsers.addRoutes(m_router);
+    m_adminMarket = std::make_unique<AdminMarketRoutes>(m_accounts, market, m_admin.recorder());
+    m_adminMarket->addRoutes(m_router);
     m_signIn.addRoutes(m_router);
     m_accountRoutes.addRoutes(m_router);
     m_billing.addRoutes(m_router);

@@ -4,6 +4,7 @@
 
 #include "devservice/AccountRoutes.h"
 #include "devservice/Accounts.h"
+#include "devservice/AdminMarketRoutes.h"
 #include "devservice/AdminRoutes.h"
 #include "devservice/AdminUserRoutes.h"
 #include "devservice/BillingRoutes.h"
@@ -52,6 +53,7 @@ private:
     AccountRoutes m_accountRoutes{m_accounts, m_signIn};
     DeveloperRoutes m_developer{m_accounts, m_signIn};
     std::unique_ptr<ExportRoutes> m_exports;
+    std::unique_ptr<AdminMarketRoutes> m_adminMarket;
     BillingRoutes m_billing{m_accounts};
     VesperRoutes m_vesper{m_accounts};
     TelegramRoutes m_telegram{m_accounts};

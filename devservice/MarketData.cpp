@@ -79,6 +79,24 @@ MarketData::MarketData(qint64 historyFromMs)
     : m_historyFromMs(floorTo(historyFromMs, kDayMsDev))
     , m_instruments(defaultInstruments())
 {
+    m_instruments.reserve(kMaxInstruments);
+}
+
+InstrumentSpec* MarketData::changeableInstrument(const QString& canonical)
+{
+    for (InstrumentSpec& spec : m_instruments) {
+        if (spec.canonical == canonical)
+            return &spec;
+    }
+    return nullptr;
+}
+
+const InstrumentSpec* MarketData::addInstrument(InstrumentSpec spec)
+{
+    if (m_instruments.size() >= kMaxInstruments || instrument(spec.canonical))
+        return nullptr;
+    m_instruments.push_back(std::move(spec));
+    return &m_instruments.back();
 }
 
 const InstrumentSpec* MarketData::instrument(const QString& canonical) const

@@ -53,6 +53,12 @@ public:
     qint64 historyFromMs() const { return m_historyFromMs; }
     const std::vector<InstrumentSpec>& instruments() const { return m_instruments; }
     const InstrumentSpec* instrument(const QString& canonical) const;
+    // The instrument to change in place (the administration's pause, book and zone).
+    InstrumentSpec* changeableInstrument(const QString& canonical);
+    // Adds an instrument; none when the canonical name is taken or the set is full. Instruments
+    // never move in memory, so an export may keep its reference.
+    const InstrumentSpec* addInstrument(InstrumentSpec spec);
+    static constexpr std::size_t kMaxInstruments = 256;
 
     // The processed minutes before `asOfMs` aggregated into periods of `periodMinutes`: the
     // `count` newest periods that start before `endMs` (and before `asOfMs`), oldest first.

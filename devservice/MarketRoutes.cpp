@@ -123,7 +123,8 @@ DevReply answerCoverage(MarketState& state, const DevRequest& request, const Mar
     });
 }
 
-// Weekend closures (Saturday and Sunday, UTC) of a market that closes, overlapping [from, to].
+// The closures of the instrument's trading calendar overlapping [from, to]; without one, weekend
+// closures (Saturday and Sunday, UTC) of a market that closes.
 DevReply answerCalendar(MarketState& state, const DevRequest& request)
 {
     const auto instrument = queryInstrument(request, state.data, request.params.value(QStringLiteral("canonical")));
@@ -136,7 +137,11 @@ DevReply answerCalendar(MarketState& state, const DevRequest& request)
     const qint64 fromMs = *std::get<std::optional<qint64>>(from);
     const qint64 toMs = std::min(*std::get<std::optional<qint64>>(to), fromMs + 3660 * kDayMsDev);
     QJsonArray closures;
-    if (std::get<const InstrumentSpec*>(instrument)->weekendClosures) {
+    const InstrumentSpec& spec = *std::get<const InstrumentSpec*>(instrument);
+    if (const auto kept = state.calendars ? state.calendars(spec.canonical, fromMs, toMs) : std::nullopt) {
+        for (const auto& [closedFrom, closedTo] : *kept)
+            closures.append(QJsonObject{{"from_ms", closedFrom}, {"to_ms", closedTo}});
+    } else if (spec.weekendClosures) {
         // 1970-01-03 was a Saturday.
         const qint64 week = 7 * kDayMsDev;
         for (qint64 saturday = floorTo(fromMs - 2 * kDayMsDev, week) + 2 * kDayMsDev; saturday < toMs;

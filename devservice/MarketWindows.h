@@ -9,10 +9,16 @@
 #include "devservice/MarketIndicators.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace talvo::devservice {
+
+// The closures of an instrument's trading calendar overlapping [from, to]; none when the
+// instrument has no calendar of its own.
+using ClosureSpans = std::vector<std::pair<qint64, qint64>>;
+using CalendarLookup = std::function<std::optional<ClosureSpans>(const QString& canonical, qint64 fromMs, qint64 toMs)>;
 
 struct MarketState final {
     MarketData data;
@@ -22,6 +28,7 @@ struct MarketState final {
     // The indicators the user catalog lists with their visibility groups; when unset, the fixed
     // catalog with each type's family.
     std::function<std::vector<std::pair<IndicatorSpec, QString>>()> activeIndicators;
+    CalendarLookup calendars = {};
 };
 
 qint64 marketNowMs();

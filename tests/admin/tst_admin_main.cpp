@@ -8,6 +8,8 @@ int runAdminIndicatorRulesTests(int argc, char** argv);
 int runAdminIndicatorPageTests(int argc, char** argv);
 int runUsersRulesTests(int argc, char** argv);
 int runUsersPageTests(int argc, char** argv);
+int runAdminMarketRulesTests(int argc, char** argv);
+int runAdminMarketPageTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -18,5 +20,7 @@ int main(int argc, char** argv)
     failures += runAdminIndicatorPageTests(argc, argv);
     failures += runUsersRulesTests(argc, argv);
     failures += runUsersPageTests(argc, argv);
+    failures += runAdminMarketRulesTests(argc, argv);
+    failures += runAdminMarketPageTests(argc, argv);
     return failures;
 }

@@ -184,8 +184,8 @@ private slots:
                                       "Theme colours", "Users", "Overview", "Audit log", "Settings", "Gap log"}));
         QCOMPARE(page->tabButton(QStringLiteral("sources"))->text(), QStringLiteral("Sources && calendars"));
         QVERIFY(page->tabButton(QStringLiteral("sources"))->property("current").toBool());
-        // A section this build does not have: its notice inside the console.
-        QCOMPARE(page->sectionContent()->objectName(), QStringLiteral("sectionPending"));
+        // The first section is built inside the console.
+        QCOMPARE(page->sectionContent()->objectName(), QStringLiteral("sourcesSection"));
         shoot(f, QStringLiteral("pending"));
 
         QTest::mouseClick(page->tabButton(QStringLiteral("settings")), Qt::LeftButton);

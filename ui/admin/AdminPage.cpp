@@ -3,6 +3,7 @@
 #include "ui/admin/AdminStyle.h"
 #include "ui/admin/AuditSection.h"
 #include "ui/admin/IndicatorsSection.h"
+#include "ui/admin/MarketSections.h"
 #include "ui/admin/OverviewSection.h"
 #include "ui/admin/SettingsSection.h"
 #include "ui/admin/ThemeColoursSection.h"
@@ -144,6 +145,8 @@ QWidget* AdminPage::makeSection(const QString& section)
         return new IndicatorsSection(m_services, this);
     if (section == u"users")
         return makeUsersSection(m_services, m_id, this);
+    if (section == u"sources" || section == u"nodes" || section == u"instruments" || section == u"gaps")
+        return makeMarketSection(m_services, section, this);
     if (section == u"colors")
         return new ThemeColoursSection(m_services, m_deps.stores, m_deps.drafts, this);
     auto* holder = new QWidget(this);
