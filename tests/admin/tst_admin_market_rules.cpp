@@ -2,6 +2,7 @@
 // seven-day closure preview's blocks and axis, the zone check, the instrument, order-book and
 // exchange-zone forms, node roles and gap badges.
 
+#include "ui/admin/AdminFormat.h"
 #include "ui/admin/CalendarRules.h"
 #include "ui/admin/ClosureTimeline.h"
 #include "ui/admin/InstrumentRules.h"

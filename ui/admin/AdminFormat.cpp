@@ -2,6 +2,7 @@
 
 #include "ui/i18n/Formatting.h"
 #include "ui/i18n/Localisation.h"
+#include "ui/i18n/Translator.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -201,6 +202,12 @@ SpaceEstimate definitionEstimate(int tfMin, double futureInterval, const std::ve
 bool isSpaceWarning(double bytes)
 {
     return bytes > kSpaceWarningBytes;
+}
+
+QString statusText(const QString& status)
+{
+    const QString key = QStringLiteral("adminCommon.status.") + status;
+    return i18n::translator().templateOf(key) ? i18n::text(key) : status;
 }
 
 } // namespace talvo::admin

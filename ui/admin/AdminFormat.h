@@ -38,6 +38,10 @@ Lag lagOf(std::optional<qint64> startMs, qint64 nowMs);
 // "1,000 KB", "150 MB", "2.3 GB" in the current locale's number format.
 QString sizeText(double bytes);
 
+// A status of an instrument or a definition in the current locale ("active", "paused", "draft", …);
+// one the catalog does not know as it is.
+QString statusText(const QString& status);
+
 // JSON on one line, and with two-space indentation (an absent value prints as null).
 QString compactJson(const QJsonValue& value);
 QString indentedJson(const QJsonValue& value);

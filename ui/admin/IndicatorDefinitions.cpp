@@ -168,19 +168,6 @@ QString versionText(int version)
     return u'v' + QString::number(version);
 }
 
-QString statusText(const QString& status)
-{
-    if (status == u"draft")
-        return i18n::text(QStringLiteral("adminCommon.status.draft"));
-    if (status == u"active")
-        return i18n::text(QStringLiteral("adminCommon.status.active"));
-    if (status == u"paused")
-        return i18n::text(QStringLiteral("adminCommon.status.paused"));
-    if (status == u"retired")
-        return i18n::text(QStringLiteral("adminCommon.status.retired"));
-    return status;
-}
-
 std::vector<DefinitionVersion> templatesFor(const std::vector<DefinitionVersion>& versions, const QString& type,
                                             int tfMin)
 {

@@ -78,8 +78,6 @@ QString defaultGroupOf(const QString& type);
 QString timeFrameText(int tfMin);
 // "v3"
 QString versionText(int version);
-// The status's catalog text ("draft", "active", …); the raw status when unknown.
-QString statusText(const QString& status);
 
 // One version per code of `type`, those of `tfMin` first, then by code.
 std::vector<DefinitionVersion> templatesFor(const std::vector<DefinitionVersion>& versions, const QString& type,

@@ -3,7 +3,6 @@
 #include "ui/admin/AdminFormat.h"
 #include "ui/admin/CalendarRules.h"
 #include "ui/i18n/Localisation.h"
-#include "ui/i18n/Translator.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -119,12 +118,6 @@ QString bookText(const QJsonValue& book)
         return i18n::text(QStringLiteral("adminInstruments.bookOff"));
     return numberText(object.value("step").toDouble()) + QStringLiteral(" · ±") +
            numberText(object.value("range_pct").toDouble()) + u'%';
-}
-
-QString statusText(const QString& status)
-{
-    const QString key = QStringLiteral("adminCommon.status.") + status;
-    return i18n::translator().templateOf(key) ? i18n::text(key) : status;
 }
 
 RoleBadge roleBadge(const QString& role)

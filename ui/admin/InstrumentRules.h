@@ -63,9 +63,6 @@ QString numberText(double value);
 // "{step} · ±{range}%", or "off" when there is no book.
 QString bookText(const QJsonValue& book);
 
-// An instrument's status in the current locale ("active", "paused", …); an unknown one as it is.
-QString statusText(const QString& status);
-
 // A node's role lower-cased and the badge tone it gets ("good" for a leader, "" otherwise).
 struct RoleBadge final {
     QString text;

@@ -1,6 +1,7 @@
 #include "ui/admin/InstrumentsSection.h"
 
 #include "ui/admin/AdminControls.h"
+#include "ui/admin/AdminFormat.h"
 #include "ui/admin/AdminStyle.h"
 #include "ui/admin/CalendarRules.h"
 #include "ui/admin/FormDialog.h"
