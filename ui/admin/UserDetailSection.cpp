@@ -56,6 +56,10 @@ void UserDetailSection::clear()
 AdminCard UserDetailSection::card(const QString& titleKey)
 {
     const AdminCard made = makeCard(titleKey, this);
+    m_column->addWidget(made.frame);
+    // The way back to the list heads the first card only.
+    if (m_column->count() > 1)
+        return made;
     auto* back = new QLabel(made.frame);
     back->setObjectName(QStringLiteral("backToUsers"));
     back->setTextFormat(Qt::RichText);
@@ -64,7 +68,6 @@ AdminCard UserDetailSection::card(const QString& titleKey)
         QStringLiteral("<a href=\"back\">← %1</a>").arg(i18n::text(QStringLiteral("adminUser.back")).toHtmlEscaped()));
     connect(back, &QLabel::linkActivated, this, [this] { m_services.router.navigate(QStringLiteral("/admin/users")); });
     made.head->insertWidget(0, back);
-    m_column->addWidget(made.frame);
     return made;
 }
 
