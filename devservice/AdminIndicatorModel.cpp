@@ -67,22 +67,22 @@ bool AdminIndicatorModel::isCode(const QString& code)
 void AdminIndicatorModel::seed()
 {
     const qint64 seededAt = m_instruments.empty() ? m_clock() : m_instruments.front().historyFromMs;
-    for (const IndicatorSpec& spec : indicatorCatalog()) {
+    for (const IndicatorSpec& definition : indicatorCatalog()) {
         DefinitionRecord record;
         record.id = m_nextId++;
-        record.code = spec.code;
+        record.code = definition.code;
         record.version = 1;
         record.status = QStringLiteral("active");
-        record.type = spec.type;
-        record.tfMin = spec.ownMinutes;
+        record.type = definition.type;
+        record.tfMin = definition.ownMinutes;
         record.params = QJsonObject{{"source", "close"}, {"length", 14}};
-        if (spec.predicts && spec.forwardLength > 0)
+        if (definition.predicts && definition.forwardLength > 0)
             record.prediction =
-                QJsonObject{{"futureInterval", spec.forwardLength}, {"stepMinutes", spec.forwardMinutes}};
-        record.display = QJsonObject{{"group", typeGroup(spec.type)}};
-        if (spec.precision >= 0)
-            record.display.insert("precision", spec.precision);
-        record.group = defaultEntitlement(spec.type);
+                QJsonObject{{"futureInterval", definition.forwardLength}, {"stepMinutes", definition.forwardMinutes}};
+        record.display = QJsonObject{{"group", typeGroup(definition.type)}};
+        if (definition.precision >= 0)
+            record.display.insert("precision", definition.precision);
+        record.group = defaultEntitlement(definition.type);
         record.createdAtMs = seededAt;
         record.createdBy = QStringLiteral("system");
         record.seeded = true;
@@ -243,24 +243,24 @@ std::vector<AdminIndicatorModel::ActiveIndicator> AdminIndicatorModel::activeInd
         if (active == m_records.end())
             continue;
         const IndicatorSpec* known = indicatorSpec(code);
-        IndicatorSpec spec = known ? *known : IndicatorSpec{};
+        IndicatorSpec definition = known ? *known : IndicatorSpec{};
         if (!known) {
-            spec.code = code;
-            spec.tf = active->tfMin;
-            spec.ownMinutes = active->tfMin;
-            spec.forwardMinutes = active->tfMin;
+            definition.code = code;
+            definition.tf = active->tfMin;
+            definition.ownMinutes = active->tfMin;
+            definition.forwardMinutes = active->tfMin;
         }
-        spec.type = active->type;
-        if (active->tfMin != spec.ownMinutes) {
-            spec.tf = active->tfMin;
-            spec.ownMinutes = active->tfMin;
+        definition.type = active->type;
+        if (active->tfMin != definition.ownMinutes) {
+            definition.tf = active->tfMin;
+            definition.ownMinutes = active->tfMin;
         }
         const int future = futureInterval(active->prediction);
-        spec.predicts = future > 0;
-        spec.forwardLength = future;
+        definition.predicts = future > 0;
+        definition.forwardLength = future;
         const QJsonValue precision = active->display.value("precision");
-        spec.precision = precision.isDouble() ? std::clamp(precision.toInt(), 0, 8) : -1;
-        list.push_back(ActiveIndicator{spec, active->group});
+        definition.precision = precision.isDouble() ? std::clamp(precision.toInt(), 0, 8) : -1;
+        list.push_back(ActiveIndicator{definition, active->group});
     }
     return list;
 }

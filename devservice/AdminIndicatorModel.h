@@ -68,7 +68,7 @@ public:
     // The user catalog: one entry per code with an active version, in the order the codes
     // appeared.
     struct ActiveIndicator final {
-        IndicatorSpec spec;
+        IndicatorSpec definition;
         QString group;
     };
     std::vector<ActiveIndicator> activeIndicators() const;

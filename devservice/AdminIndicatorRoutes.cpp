@@ -18,9 +18,9 @@ QString authorOf(const DevUser& user)
 std::vector<CatchUpInstrument> catchUpInstruments(const MarketState& market)
 {
     std::vector<CatchUpInstrument> list;
-    for (const InstrumentSpec& spec : market.data.instruments()) {
-        if (spec.status == u"active" || spec.status == u"paused")
-            list.push_back(CatchUpInstrument{spec.canonical, market.data.historyFromMs()});
+    for (const InstrumentSpec& listed : market.data.instruments()) {
+        if (listed.status == u"active" || listed.status == u"paused")
+            list.push_back(CatchUpInstrument{listed.canonical, market.data.historyFromMs()});
     }
     return list;
 }
@@ -49,7 +49,7 @@ void AdminIndicatorRoutes::serveCatalog(MarketState& market)
     market.activeIndicators = [this] {
         std::vector<std::pair<IndicatorSpec, QString>> list;
         for (const AdminIndicatorModel::ActiveIndicator& each : m_model->activeIndicators())
-            list.emplace_back(each.spec, each.group);
+            list.emplace_back(each.definition, each.group);
         return list;
     };
 }

@@ -97,19 +97,19 @@ DevReply AdminMarketRoutes::addInstrument(const DevRequest& request, const DevUs
     if (!zone)
         return refuse(QStringLiteral("unknown time zone"));
 
-    InstrumentSpec spec;
-    spec.canonical = canonical;
-    spec.symbol = symbol;
-    spec.source = source->fields.value("code").toString();
-    spec.base = base;
-    spec.quote = quote;
-    spec.status = QStringLiteral("active");
-    spec.priceDecimals = decimals;
-    spec.seed = kFirstAddedSeed + quint64(m_model.instruments().size());
-    spec.displayTz = *zone;
-    spec.book = false;
-    spec.bookStored = false;
-    if (!m_model.market().data.addInstrument(spec))
+    InstrumentSpec listing;
+    listing.canonical = canonical;
+    listing.symbol = symbol;
+    listing.source = source->fields.value("code").toString();
+    listing.base = base;
+    listing.quote = quote;
+    listing.status = QStringLiteral("active");
+    listing.priceDecimals = decimals;
+    listing.seed = kFirstAddedSeed + quint64(m_model.instruments().size());
+    listing.displayTz = *zone;
+    listing.book = false;
+    listing.bookStored = false;
+    if (!m_model.market().data.addInstrument(listing))
         return DevReply::error(409, QStringLiteral("conflict"), QStringLiteral("no room for another instrument"));
     InstrumentAdmin admin;
     admin.id = m_model.nextId();
@@ -129,8 +129,8 @@ DevReply AdminMarketRoutes::addInstrument(const DevRequest& request, const DevUs
 DevReply AdminMarketRoutes::changeInstrument(const DevRequest& request, const DevUser& user)
 {
     InstrumentAdmin* admin = m_model.instrument(request.params.value(QStringLiteral("id")).toLongLong());
-    InstrumentSpec* spec = admin ? m_model.market().data.changeableInstrument(admin->canonical) : nullptr;
-    if (!spec)
+    InstrumentSpec* listing = admin ? m_model.market().data.changeableInstrument(admin->canonical) : nullptr;
+    if (!listing)
         return DevReply::error(404, QStringLiteral("not_found"), QStringLiteral("instrument not found"));
     const std::optional<QJsonObject> body = bodyOf(request);
     if (!body)
@@ -139,22 +139,22 @@ DevReply AdminMarketRoutes::changeInstrument(const DevRequest& request, const De
         const QString status = body->value("status").toString();
         if (!kStatuses.contains(status))
             return refuse(QStringLiteral("status must be active or paused"));
-        if (spec->status == u"retired")
+        if (listing->status == u"retired")
             return DevReply::error(409, QStringLiteral("conflict"), QStringLiteral("the instrument is retired"));
-        if (status == u"paused" && spec->status != u"paused")
+        if (status == u"paused" && listing->status != u"paused")
             admin->pausedAtMs = nowMs();
-        spec->status = status;
+        listing->status = status;
     }
     if (body->contains("book")) {
         const QJsonValue book = body->value("book");
         if (book.isNull()) {
             admin->book = QJsonValue::Null;
-            spec->book = false;
+            listing->book = false;
         } else if (book.isObject() && positive(book.toObject().value("step")) &&
                    positive(book.toObject().value("range_pct"))) {
             admin->book =
                 QJsonObject{{"step", book.toObject().value("step")}, {"range_pct", book.toObject().value("range_pct")}};
-            spec->book = true;
+            listing->book = true;
         } else {
             return refuse(QStringLiteral("book must be null or have a positive step and range_pct"));
         }
@@ -163,7 +163,7 @@ DevReply AdminMarketRoutes::changeInstrument(const DevRequest& request, const De
         const auto zone = zoneOf(body->value("display_tz"));
         if (!zone)
             return refuse(QStringLiteral("unknown time zone"));
-        spec->displayTz = *zone;
+        listing->displayTz = *zone;
     }
     const QJsonObject answer = m_model.instrumentJson(*admin, nowMs());
     m_audit(user, request, QStringLiteral("instrument.update"), QStringLiteral("instrument:") + admin->canonical,

@@ -77,17 +77,17 @@ void AdminMarketModel::seed(qint64 nowMs)
                                                        {"max_instruments", 10},
                                                        {"enabled", false}}});
 
-    for (const InstrumentSpec& spec : m_market->data.instruments()) {
+    for (const InstrumentSpec& listing : m_market->data.instruments()) {
         InstrumentAdmin admin;
         admin.id = nextId();
-        admin.canonical = spec.canonical;
-        admin.calendarId = spec.weekendClosures ? m_calendars[1].id : m_calendars[0].id;
+        admin.canonical = listing.canonical;
+        admin.calendarId = listing.weekendClosures ? m_calendars[1].id : m_calendars[0].id;
         admin.groupId = mainGroup;
         admin.historyFromMs = m_market->data.historyFromMs();
-        admin.indicatorsEnabled = spec.status != u"retired";
-        if (spec.book)
+        admin.indicatorsEnabled = listing.status != u"retired";
+        if (listing.book)
             admin.book = QJsonObject{{"step", 10}, {"range_pct", 2}};
-        if (spec.status == u"paused")
+        if (listing.status == u"paused")
             admin.pausedAtMs = nowMs - 3 * kHourMs;
         m_instruments.push_back(admin);
     }
@@ -149,35 +149,35 @@ InstrumentAdmin* AdminMarketModel::instrument(qint64 id)
 
 std::optional<qint64> AdminMarketModel::lastMinuteOf(const InstrumentAdmin& instrument, qint64 nowMs) const
 {
-    const InstrumentSpec* spec = m_market->data.instrument(instrument.canonical);
-    if (!spec || spec->status == u"retired")
+    const InstrumentSpec* listing = m_market->data.instrument(instrument.canonical);
+    if (!listing || listing->status == u"retired")
         return std::nullopt;
-    if (spec->status == u"paused" && instrument.pausedAtMs)
+    if (listing->status == u"paused" && instrument.pausedAtMs)
         return floorTo(*instrument.pausedAtMs, kMinuteMs);
     return floorTo(nowMs, kMinuteMs) - kMinuteMs;
 }
 
 QJsonObject AdminMarketModel::instrumentJson(const InstrumentAdmin& instrument, qint64 nowMs) const
 {
-    const InstrumentSpec* spec = m_market->data.instrument(instrument.canonical);
-    if (!spec)
+    const InstrumentSpec* listing = m_market->data.instrument(instrument.canonical);
+    if (!listing)
         return {};
     const std::optional<qint64> last = lastMinuteOf(instrument, nowMs);
     return QJsonObject{
         {"id", instrument.id},
-        {"canonical", spec->canonical},
-        {"symbol", spec->symbol},
+        {"canonical", listing->canonical},
+        {"symbol", listing->symbol},
         {"asset_class", instrument.assetClass},
-        {"base", spec->base},
-        {"quote", spec->quote},
-        {"price_decimals", spec->priceDecimals},
+        {"base", listing->base},
+        {"quote", listing->quote},
+        {"price_decimals", listing->priceDecimals},
         {"calendar_id", instrument.calendarId},
         {"group_id", instrument.groupId},
-        {"status", spec->status},
+        {"status", listing->status},
         {"indicators_enabled", instrument.indicatorsEnabled},
         {"book", instrument.book},
         {"history_from_ms", instrument.historyFromMs},
-        {"display_tz", textOrNull(spec->displayTz)},
+        {"display_tz", textOrNull(listing->displayTz)},
         {"entitlement_grp", instrument.entitlementGroup},
         {"last_minute_ms", last ? QJsonValue(static_cast<double>(*last)) : QJsonValue(QJsonValue::Null)},
     };

@@ -84,18 +84,18 @@ MarketData::MarketData(qint64 historyFromMs)
 
 InstrumentSpec* MarketData::changeableInstrument(const QString& canonical)
 {
-    for (InstrumentSpec& spec : m_instruments) {
-        if (spec.canonical == canonical)
-            return &spec;
+    for (InstrumentSpec& listing : m_instruments) {
+        if (listing.canonical == canonical)
+            return &listing;
     }
     return nullptr;
 }
 
-const InstrumentSpec* MarketData::addInstrument(InstrumentSpec spec)
+const InstrumentSpec* MarketData::addInstrument(InstrumentSpec listing)
 {
-    if (m_instruments.size() >= kMaxInstruments || instrument(spec.canonical))
+    if (m_instruments.size() >= kMaxInstruments || instrument(listing.canonical))
         return nullptr;
-    m_instruments.push_back(std::move(spec));
+    m_instruments.push_back(std::move(listing));
     return &m_instruments.back();
 }
 

@@ -57,7 +57,7 @@ public:
     InstrumentSpec* changeableInstrument(const QString& canonical);
     // Adds an instrument; none when the canonical name is taken or the set is full. Instruments
     // never move in memory, so an export may keep its reference.
-    const InstrumentSpec* addInstrument(InstrumentSpec spec);
+    const InstrumentSpec* addInstrument(InstrumentSpec listing);
     static constexpr std::size_t kMaxInstruments = 256;
 
     // The processed minutes before `asOfMs` aggregated into periods of `periodMinutes`: the

@@ -137,11 +137,11 @@ DevReply answerCalendar(MarketState& state, const DevRequest& request)
     const qint64 fromMs = *std::get<std::optional<qint64>>(from);
     const qint64 toMs = std::min(*std::get<std::optional<qint64>>(to), fromMs + 3660 * kDayMsDev);
     QJsonArray closures;
-    const InstrumentSpec& spec = *std::get<const InstrumentSpec*>(instrument);
-    if (const auto kept = state.calendars ? state.calendars(spec.canonical, fromMs, toMs) : std::nullopt) {
+    const InstrumentSpec& listed = *std::get<const InstrumentSpec*>(instrument);
+    if (const auto kept = state.calendars ? state.calendars(listed.canonical, fromMs, toMs) : std::nullopt) {
         for (const auto& [closedFrom, closedTo] : *kept)
             closures.append(QJsonObject{{"from_ms", closedFrom}, {"to_ms", closedTo}});
-    } else if (spec.weekendClosures) {
+    } else if (listed.weekendClosures) {
         // 1970-01-03 was a Saturday.
         const qint64 week = 7 * kDayMsDev;
         for (qint64 saturday = floorTo(fromMs - 2 * kDayMsDev, week) + 2 * kDayMsDev; saturday < toMs;

@@ -2,9 +2,12 @@
 
 #include "ui/frame/FrameServices.h"
 #include "ui/frame/Router.h"
+#include "ui/i18n/Localisation.h"
+#include "ui/widgets/ThemeManager.h"
 #include "ui/widgets/Toasts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -89,6 +92,26 @@ void AdminFixture::answerError(const QByteArray& method, const QString& path, in
     if (!details.isUndefined() && !details.isNull())
         error.insert("details", details);
     answer(method, path, status, QJsonObject{{"error", error}});
+}
+
+void AdminFixture::shoot(const QString& prefix, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TALVO_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    widgets::ThemeManager& theme = frame->services().theme;
+    for (const widgets::ThemeName shade : {widgets::ThemeName::Dark, widgets::ThemeName::Light}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("hu")}) {
+            theme.setTheme(shade);
+            i18n::setLocale(locale);
+            settle();
+            frame->grab().save(QDir(dir).filePath(
+                QStringLiteral("%1-%2-%3-%4.png").arg(prefix, name, widgets::themeNameText(shade), locale)));
+        }
+    }
+    theme.setTheme(widgets::ThemeName::Dark);
+    i18n::setLocale(QStringLiteral("en"));
+    settle();
 }
 
 void AdminFixture::settle()

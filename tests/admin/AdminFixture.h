@@ -39,6 +39,9 @@ struct AdminFixture final {
     void answerError(const QByteArray& method, const QString& path, int status, const QString& code,
                      const QString& message, const QJsonValue& details = {});
     void settle();
+    // With TALVO_SHOT_DIR set, saves the window there as "{prefix}-{name}-{theme}-{locale}.png" in both
+    // themes and both languages, and goes back to dark and English.
+    void shoot(const QString& prefix, const QString& name);
 
     int sentCount(const QByteArray& method, const QString& path) const;
     QJsonObject lastBody(const QByteArray& method, const QString& path) const;

@@ -132,22 +132,7 @@ QJsonObject jsonOf(admin::JsonField* field)
 
 void shoot(AdminFixture& f, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("TALVO_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    widgets::ThemeManager& theme = f.frame->services().theme;
-    for (const widgets::ThemeName shade : {widgets::ThemeName::Dark, widgets::ThemeName::Light}) {
-        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("hu")}) {
-            theme.setTheme(shade);
-            i18n::setLocale(locale);
-            f.settle();
-            f.frame->grab().save(QDir(dir).filePath(
-                QStringLiteral("indicators-%1-%2-%3.png").arg(name, widgets::themeNameText(shade), locale)));
-        }
-    }
-    theme.setTheme(widgets::ThemeName::Dark);
-    i18n::setLocale(QStringLiteral("en"));
-    f.settle();
+    f.shoot(QStringLiteral("indicators"), name);
 }
 
 } // namespace

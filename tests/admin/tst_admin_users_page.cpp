@@ -173,22 +173,7 @@ QJsonObject detailAnswer(const QString& status)
 
 void shoot(AdminFixture& f, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("TALVO_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    widgets::ThemeManager& theme = f.frame->services().theme;
-    for (const widgets::ThemeName shade : {widgets::ThemeName::Dark, widgets::ThemeName::Light}) {
-        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("hu")}) {
-            theme.setTheme(shade);
-            i18n::setLocale(locale);
-            f.settle();
-            f.frame->grab().save(QDir(dir).filePath(
-                QStringLiteral("users-%1-%2-%3.png").arg(name, widgets::themeNameText(shade), locale)));
-        }
-    }
-    theme.setTheme(widgets::ThemeName::Dark);
-    i18n::setLocale(QStringLiteral("en"));
-    f.settle();
+    f.shoot(QStringLiteral("users"), name);
 }
 
 QPushButton* rowButton(AdminFixture& f, const QString& name, int userId)

@@ -77,6 +77,17 @@ QLabel* makeNote(widgets::TextSource text, QWidget* parent, const QString& tone)
     return label;
 }
 
+QLabel* makeBadge(widgets::TextSource text, const QString& tone, QWidget* parent)
+{
+    auto* badge = new QLabel(parent);
+    badge->setObjectName(QStringLiteral("badge"));
+    badge->setTextFormat(Qt::PlainText);
+    if (!tone.isEmpty())
+        badge->setProperty("badgeTone", tone);
+    widgets::bindText(badge, std::move(text), [badge](const QString& value) { badge->setText(value); });
+    return badge;
+}
+
 QLabel* makeColumnHead(const QString& key, QWidget* parent)
 {
     auto* label = new QLabel(parent);

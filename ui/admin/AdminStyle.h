@@ -25,6 +25,8 @@ struct AdminCard final {
 AdminCard makeCard(const QString& titleKey, QWidget* parent);
 // A word-wrapped line in a tone ("secondary", "muted", …) that follows the locale.
 QLabel* makeNote(widgets::TextSource text, QWidget* parent, const QString& tone = QStringLiteral("secondary"));
+// A badge in a tone: "" neutral, "good", "warn", "bad" or "accent".
+QLabel* makeBadge(widgets::TextSource text, const QString& tone, QWidget* parent);
 // A table's column head.
 QLabel* makeColumnHead(const QString& key, QWidget* parent);
 

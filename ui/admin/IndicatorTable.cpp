@@ -88,9 +88,7 @@ void IndicatorTable::addVersionRow(int row, const DefinitionVersion& version, bo
     grid->addWidget(code, row, CodeColumn);
     grid->addWidget(cell(versionText(version.version), this, true), row, VersionColumn);
 
-    QLabel* status = cell(statusText(version.status), this);
-    status->setObjectName(QStringLiteral("badge"));
-    status->setProperty("badgeTone", badgeTone(version.status));
+    QLabel* status = makeBadge([text = statusText(version.status)] { return text; }, badgeTone(version.status), this);
     auto* statusHolder = new QWidget(this);
     auto* statusLine = new QHBoxLayout(statusHolder);
     statusLine->setContentsMargins(0, 0, 0, 0);

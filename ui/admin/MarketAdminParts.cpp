@@ -45,16 +45,6 @@ void applyMarketStyle(QWidget* section, widgets::ThemeManager& theme)
     QObject::connect(&theme, &widgets::ThemeManager::themeChanged, section, restyle);
 }
 
-QLabel* makeBadge(widgets::TextSource text, const QString& tone, QWidget* parent)
-{
-    auto* badge = new QLabel(parent);
-    badge->setObjectName(QStringLiteral("badge"));
-    if (!tone.isEmpty())
-        badge->setProperty("badgeTone", tone);
-    widgets::bindText(badge, std::move(text), [badge](const QString& value) { badge->setText(value); });
-    return badge;
-}
-
 GridTable::GridTable(const QString& objectName, const QStringList& headKeys)
     : m_widget(new QWidget)
     , m_cells(new QWidget(m_widget))

@@ -33,9 +33,6 @@ namespace talvo::admin {
 // renewed on every theme change.
 void applyMarketStyle(QWidget* section, widgets::ThemeManager& theme);
 
-// A badge in a tone: "" neutral, "good", "warn" or "bad".
-QLabel* makeBadge(widgets::TextSource text, const QString& tone, QWidget* parent);
-
 // A table laid out on a grid: the head row of catalog keys, then a rule above every row.
 class GridTable final {
 public:

@@ -69,11 +69,7 @@ QWidget* sidewaysScroll(QWidget* table)
 
 QLabel* makeBadgeLabel(const QString& text, QWidget* parent, const QString& tone)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("badge"));
-    label->setTextFormat(Qt::PlainText);
-    if (!tone.isEmpty())
-        label->setProperty("badgeTone", tone);
+    QLabel* label = makeBadge([text] { return text; }, tone, parent);
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
 }
