@@ -8,6 +8,7 @@
 int runScalesTest(int argc, char** argv);
 int runViewTest(int argc, char** argv);
 int runLiveEditTest(int argc, char** argv);
+int runRasterTest(int argc, char** argv);
 
 inline std::vector<talvo::canvas::CandleRecord> risingCandles(int count, talvo::canvas::TimeSec first = 1000,
                                                               talvo::canvas::TimeSec step = 60)

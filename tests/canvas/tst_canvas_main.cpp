@@ -11,5 +11,6 @@ int main(int argc, char** argv)
     failures += runScalesTest(argc, argv);
     failures += runViewTest(argc, argv);
     failures += runLiveEditTest(argc, argv);
+    failures += runRasterTest(argc, argv);
     return failures == 0 ? 0 : 1;
 }

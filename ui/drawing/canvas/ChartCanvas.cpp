@@ -17,6 +17,8 @@ namespace {
 
 // The cache of formatted tick labels is emptied when it grows past this.
 constexpr qsizetype kMaxCachedTickLabels = 4096;
+// Pane layers are images the series painters can write into directly (see RasterTarget).
+constexpr QImage::Format kLayerFormat = QImage::Format_ARGB32_Premultiplied;
 
 } // namespace
 
@@ -150,7 +152,7 @@ void ChartCanvas::prepareFrame()
     if (pending.level() == RedrawLevel::Full || m_layoutDirty) {
         relayout();
         m_layerRatio = ratio;
-        m_paneLayers.assign(std::size_t(m_model.paneCount()), QPixmap());
+        m_paneLayers.assign(std::size_t(m_model.paneCount()), QImage());
         m_paneLiveRects.assign(std::size_t(m_model.paneCount()), {});
         for (int pane = 0; pane < m_model.paneCount(); ++pane)
             renderPaneLayer(pane);
@@ -185,10 +187,10 @@ std::vector<ValueRange> ChartCanvas::paneScaleRanges(int pane) const
 void ChartCanvas::renderPaneLayer(int pane)
 {
     const QRect row = m_layout.paneRow(pane);
-    QPixmap& layer = m_paneLayers[std::size_t(pane)];
+    QImage& layer = m_paneLayers[std::size_t(pane)];
     const QSize bitmap(int(std::ceil(row.width() * m_layerRatio)), int(std::ceil(row.height() * m_layerRatio)));
     if (layer.size() != bitmap)
-        layer = QPixmap(bitmap.expandedTo(QSize(1, 1)));
+        layer = QImage(bitmap.expandedTo(QSize(1, 1)), kLayerFormat);
     ++m_stats.paneLayerRenders;
     paintIntoPaneLayer(pane, {});
     m_paneLiveRects[std::size_t(pane)] = paneLiveRects({m_model, pane, m_style, m_layout, m_ticks, m_layerRatio});
@@ -196,7 +198,7 @@ void ChartCanvas::renderPaneLayer(int pane)
 
 void ChartCanvas::renderPaneTail(int pane, int firstChangedIndex)
 {
-    const QPixmap& layer = m_paneLayers[std::size_t(pane)];
+    const QImage& layer = m_paneLayers[std::size_t(pane)];
     const double ratio = m_layerRatio;
     const double spacing = m_model.timeScale().barSpacing();
     // From the bar before the changed one (lines run from it), with room for the widest marker
@@ -221,7 +223,7 @@ void ChartCanvas::renderPaneTail(int pane, int firstChangedIndex)
 
 void ChartCanvas::paintIntoPaneLayer(int pane, const QRegion& region)
 {
-    QPixmap& layer = m_paneLayers[std::size_t(pane)];
+    QImage& layer = m_paneLayers[std::size_t(pane)];
     // Painted in device pixels; the ratio is set afterwards so that it draws at logical size.
     layer.setDevicePixelRatio(1);
     if (!m_layout.paneRow(pane).isEmpty()) {
@@ -277,7 +279,7 @@ void ChartCanvas::paintFrame(QPainter& painter)
 {
     prepareFrame();
     for (int pane = 0; pane < m_model.paneCount(); ++pane)
-        painter.drawPixmap(m_layout.paneRow(pane).topLeft(), m_paneLayers[std::size_t(pane)]);
+        painter.drawImage(m_layout.paneRow(pane).topLeft(), m_paneLayers[std::size_t(pane)]);
     painter.drawPixmap(QPoint(0, m_layout.timeAxis.top()), m_timeAxisLayer);
     paintSeparators(painter);
     paintCrosshair(painter);

@@ -11,6 +11,7 @@
 #include "ui/drawing/canvas/TimeLabels.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -160,7 +161,7 @@ private:
     CrosshairOptions m_crosshairOptions;
     CanvasLayout m_layout;
     std::vector<TimeTick> m_ticks;
-    std::vector<QPixmap> m_paneLayers;
+    std::vector<QImage> m_paneLayers;
     // Per pane, what moved with the newest values at the last paint (see paneLiveRects).
     std::vector<std::vector<QRect>> m_paneLiveRects;
     QPixmap m_timeAxisLayer;

@@ -1,5 +1,7 @@
 #include "ui/drawing/canvas/LineStroker.h"
 
+#include "ui/drawing/canvas/RasterTarget.h"
+
 #include <QPainter>
 #include <QRectF>
 
@@ -120,6 +122,14 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const
         return;
     }
     const std::vector<QLineF> pieces = dashedSegments(points, patternPx);
+    if (const std::optional<RasterTarget> target = RasterTarget::of(painter);
+        target && painter.testRenderHint(QPainter::Antialiasing)) {
+        // Each piece is blended on its own, so the painter's clip alone decides what shows.
+        const std::vector<QLineF> large = target->strokePieces(pieces, widthPx, colour);
+        if (!large.empty())
+            painter.drawLines(large.data(), int(large.size()));
+        return;
+    }
     if (region.isEmpty()) {
         painter.drawLines(pieces.data(), int(pieces.size()));
         return;

@@ -1,13 +1,17 @@
 #pragma once
 // Fills a rectangle with a colour on the raster engine. Qt hands a translucent fill of 96 or more
 // rows to its thread pool, which costs far more than the fill of a thin column; cutting such
-// fills into shorter bands keeps them on this thread.
+// fills into shorter bands keeps them on this thread. With a direct target the fill is written
+// into the image at once.
+
+#include "ui/drawing/canvas/RasterTarget.h"
 
 #include <QColor>
 #include <QPainter>
 #include <QRect>
 
 #include <algorithm>
+#include <optional>
 
 namespace talvo::canvas {
 
@@ -20,6 +24,15 @@ inline void fillRectFast(QPainter& painter, const QRect& rect, const QColor& col
     }
     for (int top = rect.top(); top <= rect.bottom(); top += kBandRows)
         painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(kBandRows, rect.bottom() + 1 - top)), colour);
+}
+
+inline void fillRectFast(QPainter& painter, const std::optional<RasterTarget>& target, const QRect& rect,
+                         const QColor& colour)
+{
+    if (target)
+        target->fillRect(rect, colour);
+    else
+        fillRectFast(painter, rect, colour);
 }
 
 } // namespace talvo::canvas

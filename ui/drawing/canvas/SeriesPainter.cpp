@@ -26,6 +26,7 @@ void paintCandles(QPainter& painter, const CandleSeries& series, const PaneGeome
     const CandleStyle& style = series.style();
     const bool bordered = style.borderVisible && widths.body > 2;
     const int border = std::max(1, int(std::floor(h)));
+    const std::optional<RasterTarget> target = RasterTarget::of(painter);
     forEachRecordIn(series.data().records(), g.timeScale->times(), g.paintIndexes(),
                     [&](const CandleRecord& candle, int index) {
                         if (!std::isfinite(candle.open + candle.high + candle.low + candle.close))
@@ -41,17 +42,17 @@ void paintCandles(QPainter& painter, const CandleSeries& series, const PaneGeome
                             return;
                         // A bar no wider than its wick is drawn as one stroke in the body colour.
                         if (widths.body <= widths.wick) {
-                            fillRectFast(painter, wick, series.bodyColour(candle));
+                            fillRectFast(painter, target, wick, series.bodyColour(candle));
                             return;
                         }
                         if (style.wickVisible)
-                            fillRectFast(painter, wick, series.wickColour(candle));
+                            fillRectFast(painter, target, wick, series.wickColour(candle));
                         const QRect inner = body.adjusted(border, border, -border, -border);
                         if (bordered && inner.isValid()) {
-                            fillRectFast(painter, body, series.borderColour(candle));
-                            fillRectFast(painter, inner, series.bodyColour(candle));
+                            fillRectFast(painter, target, body, series.borderColour(candle));
+                            fillRectFast(painter, target, inner, series.bodyColour(candle));
                         } else {
-                            fillRectFast(painter, body, series.bodyColour(candle));
+                            fillRectFast(painter, target, body, series.bodyColour(candle));
                         }
                     });
 }
@@ -66,9 +67,10 @@ void paintHistogram(QPainter& painter, const HistogramSeries& series, const Pane
     // as their union, so translucent colours do not pile up.
     QRect pending;
     QColor pendingColour;
+    const std::optional<RasterTarget> target = RasterTarget::of(painter);
     const auto flush = [&] {
         if (!pending.isNull() && g.touches(pending))
-            fillRectFast(painter, pending, pendingColour);
+            fillRectFast(painter, target, pending, pendingColour);
     };
     forEachRecordIn(
         series.data().records(), g.timeScale->times(), g.paintIndexes(), [&](const HistogramRecord& column, int index) {
