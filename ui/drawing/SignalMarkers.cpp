@@ -3,7 +3,6 @@
 #include "ui/indicators/CodeRules.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 namespace talvo::drawing {
@@ -25,6 +24,38 @@ std::optional<qint64> candleOf(const market::SignalMark& mark, const MarkerInput
     return candle;
 }
 
+// The marks of every code on candles shown, one per key in key order: `maker(code)` gives, for each
+// mark of that code, its key (the candle's time with its flags in the low bits) and first value,
+// and `merge` folds another value of the same key in (the rules do not depend on the order the
+// marks come in, so sorting is enough).
+template <typename Value, typename Maker, typename Merge>
+std::vector<Value> mergeMarks(const std::vector<CodeMarks>& codes, const MarkerInputs& inputs, Maker maker, Merge merge)
+{
+    std::vector<std::pair<qint64, Value>> seen;
+    for (const CodeMarks& code : codes) {
+        if (!code.marks)
+            continue;
+        const auto make = maker(code);
+        for (const market::SignalMark& mark : *code.marks) {
+            const auto candle = candleOf(mark, inputs);
+            if (!candle || mark.dir == 0)
+                continue;
+            seen.push_back(make(mark, *candle, mark.dir > 0));
+        }
+    }
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Value> merged;
+    for (std::size_t first = 0; first < seen.size();) {
+        Value value = std::move(seen[first].second);
+        std::size_t next = first + 1;
+        for (; next < seen.size() && seen[next].first == seen[first].first; ++next)
+            merge(value, seen[next].second);
+        merged.push_back(std::move(value));
+        first = next;
+    }
+    return merged;
+}
+
 } // namespace
 
 int codeSuffixNumber(const QString& code)
@@ -40,77 +71,63 @@ int codeSuffixNumber(const QString& code)
 
 std::vector<SignalArrow> mergeArrows(const std::vector<CodeMarks>& codes, const MarkerInputs& inputs)
 {
-    // Keyed so that the map's order is the drawing order: time, then up before down.
-    std::map<std::tuple<qint64, bool>, SignalArrow> arrows;
-    for (const CodeMarks& code : codes) {
-        if (!code.marks)
-            continue;
-        const bool big = codeSuffixNumber(code.code) >= kBigArrowSuffix;
-        for (const market::SignalMark& mark : *code.marks) {
-            const auto candle = candleOf(mark, inputs);
-            if (!candle || mark.dir == 0)
-                continue;
-            const bool up = mark.dir > 0;
-            const auto key = std::make_tuple(*candle, !up);
-            auto found = arrows.find(key);
-            if (found == arrows.end()) {
-                arrows.emplace(key, SignalArrow{*candle, up, mark.kept, big});
-                continue;
-            }
-            SignalArrow& arrow = found->second;
-            if (mark.kept && !arrow.kept) {
+    // Keyed so that the key's order is the drawing order: time, then up before down.
+    return mergeMarks<SignalArrow>(
+        codes, inputs,
+        [](const CodeMarks& code) {
+            const bool big = codeSuffixNumber(code.code) >= kBigArrowSuffix;
+            return [big](const market::SignalMark& mark, qint64 candle, bool up) {
+                return std::pair(candle * 2 + (up ? 0 : 1), SignalArrow{candle, up, mark.kept, big});
+            };
+        },
+        [](SignalArrow& arrow, const SignalArrow& other) {
+            if (other.kept && !arrow.kept) {
                 arrow.kept = true;
-                arrow.big = big;
-            } else if (mark.kept == arrow.kept && big) {
+                arrow.big = other.big;
+            } else if (other.kept == arrow.kept && other.big) {
                 arrow.big = true;
             }
-        }
-    }
-    std::vector<SignalArrow> ordered;
-    ordered.reserve(arrows.size());
-    for (auto& [key, arrow] : arrows)
-        ordered.push_back(arrow);
-    return ordered;
+        });
 }
 
 std::vector<SignalTriangle> mergeTriangles(const std::vector<CodeMarks>& codes, const MarkerInputs& inputs,
                                            const std::vector<SignalArrow>& arrows)
 {
-    std::map<std::tuple<qint64, bool, bool>, SignalTriangle> triangles;
-    for (const CodeMarks& code : codes) {
-        if (!code.marks)
-            continue;
-        const double size = codeSuffixNumber(code.code) >= kBigTriangleSuffix ? kBigTriangleSize : 1.0;
-        for (const market::SignalMark& mark : *code.marks) {
-            const auto candle = candleOf(mark, inputs);
-            if (!candle || mark.dir == 0)
-                continue;
-            const bool up = mark.dir > 0;
-            const auto key = std::make_tuple(*candle, !up, !mark.confirmed);
-            auto found = triangles.find(key);
-            if (found == triangles.end()) {
-                triangles.emplace(key, SignalTriangle{*candle, up, mark.confirmed, mark.kept, size, {}});
-                continue;
-            }
-            SignalTriangle& triangle = found->second;
-            if (mark.kept && !triangle.kept) {
+    // Time, then up before down, then confirmed before a turn.
+    std::vector<SignalTriangle> ordered = mergeMarks<SignalTriangle>(
+        codes, inputs,
+        [](const CodeMarks& code) {
+            const double size = codeSuffixNumber(code.code) >= kBigTriangleSuffix ? kBigTriangleSize : 1.0;
+            return [size](const market::SignalMark& mark, qint64 candle, bool up) {
+                return std::pair(candle * 4 + (up ? 0 : 2) + (mark.confirmed ? 0 : 1),
+                                 SignalTriangle{candle, up, mark.confirmed, mark.kept, size, {}});
+            };
+        },
+        [](SignalTriangle& triangle, const SignalTriangle& other) {
+            if (other.kept && !triangle.kept) {
                 triangle.kept = true;
-                triangle.size = size;
-            } else if (mark.kept == triangle.kept) {
-                triangle.size = std::max(triangle.size, size);
+                triangle.size = other.size;
+            } else if (other.kept == triangle.kept) {
+                triangle.size = std::max(triangle.size, other.size);
             }
+        });
+    // Each candle side stacks its arrow first, then its triangles in order; both lists ascend by
+    // candle, up before down.
+    const auto sideOf = [](qint64 candle, bool up) { return std::tuple(candle, !up); };
+    auto arrow = arrows.begin();
+    for (std::size_t first = 0; first < ordered.size();) {
+        const auto side = sideOf(ordered[first].candle, ordered[first].up);
+        while (arrow != arrows.end() && sideOf(arrow->candle, arrow->up) < side)
+            ++arrow;
+        std::vector<double> stack;
+        for (; arrow != arrows.end() && sideOf(arrow->candle, arrow->up) == side; ++arrow)
+            stack.push_back(arrow->sizeFactor());
+        std::size_t next = first;
+        for (; next < ordered.size() && sideOf(ordered[next].candle, ordered[next].up) == side; ++next) {
+            ordered[next].innerFactors = stack;
+            stack.push_back(ordered[next].size);
         }
-    }
-    std::vector<SignalTriangle> ordered;
-    ordered.reserve(triangles.size());
-    std::map<std::tuple<qint64, bool>, std::vector<double>> stacks;
-    for (const SignalArrow& arrow : arrows)
-        stacks[{arrow.candle, arrow.up}].push_back(arrow.sizeFactor());
-    for (auto& [key, triangle] : triangles) {
-        std::vector<double>& stack = stacks[{triangle.candle, triangle.up}];
-        triangle.innerFactors = stack;
-        stack.push_back(triangle.size);
-        ordered.push_back(std::move(triangle));
+        first = next;
     }
     return ordered;
 }

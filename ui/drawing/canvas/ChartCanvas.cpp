@@ -17,8 +17,9 @@ namespace {
 
 // The cache of formatted tick labels is emptied when it grows past this.
 constexpr qsizetype kMaxCachedTickLabels = 4096;
-// Pane layers are images the series painters can write into directly (see RasterTarget).
-constexpr QImage::Format kLayerFormat = QImage::Format_ARGB32_Premultiplied;
+// Pane layers are opaque images the series painters can write into directly (see RasterTarget);
+// an opaque layer is copied onto the frame rather than blended.
+constexpr QImage::Format kLayerFormat = QImage::Format_RGB32;
 
 } // namespace
 

@@ -295,9 +295,13 @@ void ChartModel::rebuildTimes() const
     m_timesDirty = false;
     std::vector<TimeSec> merged;
     for (const auto& series : m_series) {
-        const std::vector<TimeSec> times = series->times();
-        if (std::includes(merged.begin(), merged.end(), times.begin(), times.end()))
+        if (series->timesWithin(merged))
             continue;
+        const std::vector<TimeSec> times = series->times();
+        if (merged.empty()) {
+            merged = times;
+            continue;
+        }
         std::vector<TimeSec> next;
         next.reserve(merged.size() + times.size());
         std::set_union(merged.begin(), merged.end(), times.begin(), times.end(), std::back_inserter(next));

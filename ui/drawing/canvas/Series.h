@@ -7,6 +7,7 @@
 #include "ui/drawing/canvas/SeriesData.h"
 #include "ui/drawing/canvas/SeriesDecorations.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -81,6 +82,8 @@ public:
     virtual ValueRange extentAt(int record) const;
     virtual QColor colourAt(int record) const = 0;
     std::vector<TimeSec> times() const;
+    // Whether every time of the series is one of `sortedTimes` (ascending, no repeats).
+    virtual bool timesWithin(const std::vector<TimeSec>& sortedTimes) const = 0;
 
     // The scale of an overlay series (kept up to date by the model).
     PriceScale& overlayScale() { return m_overlayScale; }
@@ -160,6 +163,21 @@ public:
     int size() const override { return m_data.size(); }
     TimeSec timeAt(int record) const override { return m_data.at(record).time; }
     int lowerBound(TimeSec time) const override { return m_data.lowerBound(time); }
+    bool timesWithin(const std::vector<TimeSec>& sortedTimes) const override
+    {
+        // Both ascend: most series share the axis's times, so the next one is usually the match.
+        auto at = sortedTimes.begin();
+        for (const Record& record : m_data.records()) {
+            if (at == sortedTimes.end())
+                return false;
+            if (*at != record.time)
+                at = std::lower_bound(at, sortedTimes.end(), record.time);
+            if (at == sortedTimes.end() || *at != record.time)
+                return false;
+            ++at;
+        }
+        return true;
+    }
 
 private:
     SeriesData<Record> m_data;
