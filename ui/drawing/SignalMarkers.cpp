@@ -27,23 +27,29 @@ std::optional<qint64> candleOf(const market::SignalMark& mark, const MarkerInput
 // The marks of every code on candles shown, one per key in key order: `maker(code)` gives, for each
 // mark of that code, its key (the candle's time with its flags in the low bits) and first value,
 // and `merge` folds another value of the same key in (the rules do not depend on the order the
-// marks come in, so sorting is enough).
+// marks come in, so ordering by key is enough).
 template <typename Value, typename Maker, typename Merge>
 std::vector<Value> mergeMarks(const std::vector<CodeMarks>& codes, const MarkerInputs& inputs, Maker maker, Merge merge)
 {
+    // Each code's marks come in time order, so each code adds a sorted run merged into the rest.
     std::vector<std::pair<qint64, Value>> seen;
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
     for (const CodeMarks& code : codes) {
         if (!code.marks)
             continue;
         const auto make = maker(code);
+        const std::size_t runStart = seen.size();
         for (const market::SignalMark& mark : *code.marks) {
             const auto candle = candleOf(mark, inputs);
             if (!candle || mark.dir == 0)
                 continue;
             seen.push_back(make(mark, *candle, mark.dir > 0));
         }
+        const auto run = seen.begin() + std::ptrdiff_t(runStart);
+        if (!std::is_sorted(run, seen.end(), byKey))
+            std::sort(run, seen.end(), byKey);
+        std::inplace_merge(seen.begin(), run, seen.end(), byKey);
     }
-    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Value> merged;
     for (std::size_t first = 0; first < seen.size();) {
         Value value = std::move(seen[first].second);
