@@ -379,6 +379,38 @@ private slots:
         QCOMPARE(model.timeScale().pointCount(), 5);
     }
 
+    // The axis holds every series' times once, in order, however they overlap the first series'.
+    void timesUnionTable_data()
+    {
+        QTest::addColumn<std::vector<TimeSec>>("second");
+        QTest::addColumn<std::vector<TimeSec>>("expected");
+        const std::vector<TimeSec> candles{100, 200, 300, 400};
+        QTest::newRow("the same times") << candles << candles;
+        QTest::newRow("a sparse subset") << std::vector<TimeSec>{100, 400} << candles;
+        QTest::newRow("nothing") << std::vector<TimeSec>{} << candles;
+        QTest::newRow("one between") << std::vector<TimeSec>{200, 250, 300}
+                                     << std::vector<TimeSec>{100, 200, 250, 300, 400};
+        QTest::newRow("before and after")
+            << std::vector<TimeSec>{50, 400, 500} << std::vector<TimeSec>{50, 100, 200, 300, 400, 500};
+        QTest::newRow("skips then misses")
+            << std::vector<TimeSec>{300, 350} << std::vector<TimeSec>{100, 200, 300, 350, 400};
+    }
+
+    void timesUnionTable()
+    {
+        QFETCH(std::vector<TimeSec>, second);
+        QFETCH(std::vector<TimeSec>, expected);
+        ChartModel model;
+        LineSeries& first = model.addLineSeries();
+        first.setData({{100, 1}, {200, 1}, {300, 1}, {400, 1}});
+        std::vector<LineRecord> records;
+        for (const TimeSec time : second)
+            records.push_back({time, 2});
+        model.addLineSeries().setData(records);
+        const auto& times = model.timeScale().times();
+        QCOMPARE(std::vector<TimeSec>(times.begin(), times.end()), expected);
+    }
+
     void removingAPaneMovesTheSeriesBelowUp()
     {
         ChartModel model;
