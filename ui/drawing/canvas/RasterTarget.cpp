@@ -322,7 +322,11 @@ std::vector<QLineF> RasterTarget::strokePieces(const std::vector<QLineF>& pieces
         const int reachBottom = std::min(clipBounds.bottom(), ceilToInt(float(bottom)));
         const int width = reachRight - reachLeft + 1;
         const int height = reachBottom - reachTop + 1;
-        if (width > 0 && height > 0) {
+        // A partial paint's clip is a few rectangles; a chunk between them draws nothing.
+        const QRect reach(reachLeft, reachTop, width, height);
+        const bool shows =
+            std::any_of(m_clip.begin(), m_clip.end(), [&](const QRect& clip) { return clip.intersects(reach); });
+        if (width > 0 && height > 0 && shows) {
             mask.reset(width, height);
             const bool mayLeaveSides = left < reachLeft || right > reachRight + 1;
             for (const Quad& quad : chunk) {
