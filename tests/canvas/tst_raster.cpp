@@ -168,6 +168,20 @@ private slots:
         QVERIFY(differenceOf(direct, background).pixels > 0);
     }
 
+    // A piece too long for the scratch mask is left to the engine, together with the mask's pieces.
+    void aPieceTooLongForTheMaskIsTheEngines()
+    {
+        const std::vector<QPointF> points{{2, 2}, {1400, 990}, {1410, 995}};
+        const auto [direct, engine] =
+            paintBothWays(QSize(1440, 1000), QImage::Format_RGB32, {}, [&](QPainter& painter) {
+                strokePolyline(painter, points, QColor(38, 166, 154), 2.0, LineDash::Solid);
+            });
+        const Difference difference = differenceOf(direct, engine);
+        QVERIFY2(difference.largest <= kEdgeTolerance, qPrintable(QString::number(difference.largest)));
+        // The long piece itself is the engine's, pixel for pixel, away from the short one.
+        QCOMPARE(direct.copy(0, 0, 1000, 700), engine.copy(0, 0, 1000, 700));
+    }
+
     // The frame a user sees, painted directly and by the engine alone.
     void aFullFrameIsTheEnginesUpToAntialiasing_data()
     {

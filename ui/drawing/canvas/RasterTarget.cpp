@@ -17,8 +17,9 @@ namespace {
 
 std::atomic<bool> s_enabled{true};
 
-// The largest coverage mask drawn here, in cells; a bigger piece goes through the painter.
-constexpr qint64 kMaxMaskCells = qint64(4096) * 2048;
+// The largest coverage mask drawn here, in cells (4 MiB of scratch, kept by the thread); a longer
+// piece, such as one straight line across a whole pane, goes through the painter.
+constexpr qint64 kMaxMaskCells = qint64(1) << 20;
 // Consecutive pieces share a mask up to this many, and while their bounds stay this small.
 constexpr std::size_t kPiecesPerMask = 16;
 constexpr double kMaxChunkCells = 64.0 * 64.0;
