@@ -1,9 +1,13 @@
 #include "ui/admin/AdminPager.h"
 
+#include "ui/admin/AdminLog.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/Numbers.h"
+#include "ui/net/ServiceClient.h"
 #include "ui/widgets/Buttons.h"
 #include "ui/widgets/DesignTokens.h"
+#include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/PageState.h"
 #include "ui/widgets/StyleSheet.h"
 
 #include <QHBoxLayout>
@@ -11,6 +15,45 @@
 #include <QPushButton>
 
 namespace talvo::admin {
+
+PageRequests::PageRequests(net::ServiceClient& client, widgets::PageState* state, widgets::ErrorBox* pageError,
+                           std::function<void()> loadingChanged)
+    : m_client(client)
+    , m_state(state)
+    , m_pageError(pageError)
+    , m_loadingChanged(std::move(loadingChanged))
+{
+}
+
+void PageRequests::get(const QString& path, net::Query query, std::function<void(const QJsonValue&)> loaded)
+{
+    const int generation = ++m_generation;
+    m_loading = true;
+    m_pageError->hide();
+    if (!m_hasPage)
+        m_state->showLoading();
+    m_loadingChanged();
+    std::weak_ptr<bool> alive = m_alive;
+    m_client.get(path, std::move(query), {},
+                 [this, alive, generation, path, loaded = std::move(loaded)](const net::RequestResult& result) {
+                     if (!alive.lock() || generation != m_generation)
+                         return;
+                     m_loading = false;
+                     if (!result.ok()) {
+                         qCDebug(lcAdmin) << path << "page failed with status" << result.error->status();
+                         if (m_hasPage) {
+                             m_pageError->setError(*result.error);
+                             m_pageError->show();
+                         } else {
+                             m_state->showError(*result.error);
+                         }
+                         m_loadingChanged();
+                         return;
+                     }
+                     m_hasPage = true;
+                     loaded(result.value);
+                 });
+}
 
 QString pageRangeText(int from, int to, qint64 total)
 {

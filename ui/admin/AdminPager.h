@@ -1,15 +1,28 @@
 #pragma once
 // Cursor paging of the administration lists: the stack of cursors behind the page shown (the
 // first page has none; "Next" pushes the answer's cursor, "Previous" pops; a change of a filter,
-// the search or the sort empties it), and the pager row under a list.
+// the search or the sort empties it), the page requests, and the pager row under a list.
 
+#include "ui/net/RequestOptions.h"
+
+#include <QJsonValue>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QPushButton;
+
+namespace talvo::net {
+class ServiceClient;
+}
+namespace talvo::widgets {
+class ErrorBox;
+class PageState;
+} // namespace talvo::widgets
 
 namespace talvo::admin {
 
@@ -32,6 +45,32 @@ public:
 
 private:
     QStringList m_cursors;
+};
+
+// A list's page requests, one at a time: a newer request makes an older answer moot, and so does
+// the list going away. A failure shows in the list's error box while a page is shown, else as the
+// list's error state; `loadingChanged` runs when a request starts and when one fails (a page that
+// arrives is the caller's to show).
+class PageRequests final {
+public:
+    PageRequests(net::ServiceClient& client, widgets::PageState* state, widgets::ErrorBox* pageError,
+                 std::function<void()> loadingChanged);
+
+    void get(const QString& path, net::Query query, std::function<void(const QJsonValue&)> loaded);
+    bool loading() const { return m_loading; }
+    bool hasPage() const { return m_hasPage; }
+    // The next request shows the loading state again, as for a first page.
+    void forgetPage() { m_hasPage = false; }
+
+private:
+    net::ServiceClient& m_client;
+    widgets::PageState* m_state;
+    widgets::ErrorBox* m_pageError;
+    std::function<void()> m_loadingChanged;
+    bool m_loading = false;
+    bool m_hasPage = false;
+    int m_generation = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // "{from}–{to} of {total}" for a list that knows its total, numbers in the locale's format.

@@ -125,6 +125,7 @@ AuditSection::AuditSection(frame::FrameServices& services, QWidget* parent)
                                   widgets::ButtonVariant::Ghost, nullptr))
     , m_state(new widgets::PageState(services.countdown, services.network))
     , m_pageError(new widgets::ErrorBox(services.countdown, services.network))
+    , m_requests(services.client, m_state, m_pageError, [this] { refreshPager(); })
     , m_pager(new Pager)
 {
     setObjectName(QStringLiteral("auditSection"));
@@ -183,13 +184,13 @@ AuditSection::AuditSection(frame::FrameServices& services, QWidget* parent)
     m_pager->setParent(card.frame);
     card.layout->addWidget(m_pager);
     connect(m_pager, &Pager::nextRequested, this, [this] {
-        if (!m_nextCursor || m_loading)
+        if (!m_nextCursor || m_requests.loading())
             return;
         m_cursors.push(*m_nextCursor);
         fetch();
     });
     connect(m_pager, &Pager::previousRequested, this, [this] {
-        if (m_cursors.depth() == 0 || m_loading)
+        if (m_cursors.depth() == 0 || m_requests.loading())
             return;
         m_cursors.pop();
         fetch();
@@ -233,42 +234,20 @@ void AuditSection::applyFilters()
     m_debounce = 0;
     m_applied = filters();
     m_cursors.reset();
-    m_hasPage = false;
+    m_requests.forgetPage();
     fetch();
 }
 
 void AuditSection::fetch()
 {
-    const int generation = ++m_generation;
-    m_loading = true;
-    m_pageError->hide();
-    if (!m_hasPage)
-        m_state->showLoading();
-    refreshPager();
-    std::weak_ptr<bool> alive = m_alive;
-    m_services.client.get(QStringLiteral("/admin/audit"), auditQuery(m_applied, m_cursors.current()), {},
-                          [this, alive, generation](const net::RequestResult& result) {
-                              if (!alive.lock() || generation != m_generation)
-                                  return;
-                              m_loading = false;
-                              if (!result.ok()) {
-                                  qCDebug(lcAdmin) << "audit page failed with status" << result.error->status();
-                                  if (m_hasPage) {
-                                      m_pageError->setError(*result.error);
-                                      m_pageError->show();
-                                  } else {
-                                      m_state->showError(*result.error);
-                                  }
-                                  refreshPager();
-                                  return;
-                              }
-                              const AuditPageRows page = auditPageFromJson(result.value);
-                              m_entries = page.entries;
-                              m_nextCursor = page.nextCursor;
-                              m_hasPage = true;
-                              renderTable();
-                              refreshPager();
-                          });
+    m_requests.get(QStringLiteral("/admin/audit"), auditQuery(m_applied, m_cursors.current()),
+                   [this](const QJsonValue& body) {
+                       const AuditPageRows page = auditPageFromJson(body);
+                       m_entries = page.entries;
+                       m_nextCursor = page.nextCursor;
+                       renderTable();
+                       refreshPager();
+                   });
 }
 
 void AuditSection::renderTable()
@@ -315,7 +294,7 @@ void AuditSection::renderTable()
 
 void AuditSection::refreshPager()
 {
-    const bool shown = m_hasPage && !m_entries.isEmpty();
+    const bool shown = m_requests.hasPage() && !m_entries.isEmpty();
     m_pager->setVisible(shown);
     if (!shown)
         return;
@@ -323,7 +302,7 @@ void AuditSection::refreshPager()
     const int to = from + static_cast<int>(m_entries.size()) - 1;
     m_pager->setRange(i18n::text(QStringLiteral("adminAudit.range"),
                                  {{"from", i18n::localNumber(from, 0)}, {"to", i18n::localNumber(to, 0)}}));
-    m_pager->setState(m_cursors.depth() > 0, m_nextCursor.has_value(), m_loading);
+    m_pager->setState(m_cursors.depth() > 0, m_nextCursor.has_value(), m_requests.loading());
 }
 
 } // namespace talvo::admin

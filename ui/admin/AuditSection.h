@@ -98,14 +98,12 @@ private:
     widgets::PageState* m_state;
     QWidget* m_table = nullptr;
     widgets::ErrorBox* m_pageError;
+    PageRequests m_requests;
     Pager* m_pager;
     CursorStack m_cursors;
     AuditFilters m_applied;
     QList<AuditEntryRow> m_entries;
     std::optional<QString> m_nextCursor;
-    bool m_loading = false;
-    bool m_hasPage = false;
-    int m_generation = 0;
     core::TimerId m_debounce = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -51,6 +51,7 @@ UsersSection::UsersSection(frame::FrameServices& services, QWidget* parent)
     , m_order(new QComboBox)
     , m_state(new widgets::PageState(services.countdown, services.network))
     , m_pageError(new widgets::ErrorBox(services.countdown, services.network))
+    , m_requests(services.client, m_state, m_pageError, [this] { refreshHead(); })
     , m_pager(new Pager)
 {
     setObjectName(QStringLiteral("usersSection"));
@@ -124,13 +125,13 @@ UsersSection::UsersSection(frame::FrameServices& services, QWidget* parent)
     m_pager->setParent(card.frame);
     card.layout->addWidget(m_pager);
     connect(m_pager, &Pager::nextRequested, this, [this] {
-        if (!m_page.nextCursor || m_loading)
+        if (!m_page.nextCursor || m_requests.loading())
             return;
         m_cursors.push(*m_page.nextCursor);
         fetch();
     });
     connect(m_pager, &Pager::previousRequested, this, [this] {
-        if (m_cursors.depth() == 0 || m_loading)
+        if (m_cursors.depth() == 0 || m_requests.loading())
             return;
         m_cursors.pop();
         fetch();
@@ -141,7 +142,7 @@ UsersSection::UsersSection(frame::FrameServices& services, QWidget* parent)
     connect(m_plans, &net::ResourceLoader::changed, this, &UsersSection::refreshPlanChoices);
     widgets::onLocaleChange(this, [this] {
         refreshHead();
-        if (m_hasPage)
+        if (m_requests.hasPage())
             render();
     });
     m_plans->setRequest(QStringLiteral("/admin/plans"));
@@ -190,33 +191,11 @@ void UsersSection::applyFilters()
 
 void UsersSection::fetch()
 {
-    const int generation = ++m_generation;
-    m_loading = true;
-    m_pageError->hide();
-    if (!m_hasPage)
-        m_state->showLoading();
-    refreshHead();
-    std::weak_ptr<bool> alive = m_alive;
-    m_services.client.get(QStringLiteral("/admin/users"), usersQuery(m_applied, m_cursors.current()), {},
-                          [this, alive, generation](const net::RequestResult& result) {
-                              if (!alive.lock() || generation != m_generation)
-                                  return;
-                              m_loading = false;
-                              if (!result.ok()) {
-                                  qCDebug(lcAdmin) << "users page failed with status" << result.error->status();
-                                  if (m_hasPage) {
-                                      m_pageError->setError(*result.error);
-                                      m_pageError->show();
-                                  } else {
-                                      m_state->showError(*result.error);
-                                  }
-                                  refreshHead();
-                                  return;
-                              }
-                              m_page = usersPageFromJson(result.value);
-                              m_hasPage = true;
-                              render();
-                          });
+    m_requests.get(QStringLiteral("/admin/users"), usersQuery(m_applied, m_cursors.current()),
+                   [this](const QJsonValue& body) {
+                       m_page = usersPageFromJson(body);
+                       render();
+                   });
 }
 
 void UsersSection::render()
@@ -250,18 +229,18 @@ void UsersSection::render()
 
 void UsersSection::refreshHead()
 {
-    m_total->setVisible(m_hasPage);
-    if (m_hasPage)
+    m_total->setVisible(m_requests.hasPage());
+    if (m_requests.hasPage())
         m_total->setText(i18n::plural(QStringLiteral("adminUsers.total"), static_cast<double>(m_page.total),
                                       {{"n", i18n::localNumber(static_cast<double>(m_page.total), 0)}}));
-    const bool shown = m_hasPage && !m_page.users.isEmpty();
+    const bool shown = m_requests.hasPage() && !m_page.users.isEmpty();
     m_pager->setVisible(shown);
     if (!shown)
         return;
     const int from = m_cursors.firstRow(kUsersPageSize);
     const int to = from + static_cast<int>(m_page.users.size()) - 1;
     m_pager->setRange(pageRangeText(from, to, m_page.total));
-    m_pager->setState(m_cursors.depth() > 0, m_page.nextCursor.has_value(), m_loading);
+    m_pager->setState(m_cursors.depth() > 0, m_page.nextCursor.has_value(), m_requests.loading());
 }
 
 void UsersSection::askToBlock(const UserRow& user)

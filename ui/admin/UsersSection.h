@@ -83,14 +83,12 @@ private:
     QComboBox* m_order;
     widgets::PageState* m_state;
     widgets::ErrorBox* m_pageError;
+    PageRequests m_requests;
     Pager* m_pager;
     CursorStack m_cursors;
     UsersFilters m_applied;
     UsersPage m_page;
     QString m_creatingId;
-    bool m_loading = false;
-    bool m_hasPage = false;
-    int m_generation = 0;
     core::TimerId m_debounce = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
