@@ -4,6 +4,7 @@
 // the console's own save path shows in the settings list and in the audit log.
 
 #include "tests/support/DevServiceProcess.h"
+#include "tests/support/LivePipeline.h"
 #include "ui/admin/AdminFormat.h"
 #include "ui/admin/AuditSection.h"
 #include "ui/admin/SettingsSection.h"
@@ -27,20 +28,7 @@ namespace {
 
 constexpr int kWaitMs = 60'000;
 
-struct Pipeline {
-    explicit Pipeline(const QString& baseUrl)
-        : transport(baseUrl)
-        , gate(timers)
-        , client(net::ServiceClientDeps{transport, timers, store, events, gate, net::BuildKind::Desktop, baseUrl})
-    {
-    }
-    core::ManualTimers timers{QDateTime::currentMSecsSinceEpoch()};
-    net::QtHttpTransport transport;
-    core::MemoryLocalStore store;
-    core::AppEvents events;
-    net::RateLimitGate gate;
-    net::ServiceClient client;
-};
+using Pipeline = testing::LivePipeline;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // reaches the catalog only once active; each change is in the audit log.
 
 #include "tests/support/DevServiceProcess.h"
+#include "tests/support/LivePipeline.h"
 #include "ui/admin/IndicatorDefinitions.h"
 #include "ui/core/AppEvents.h"
 #include "ui/core/ManualTimers.h"
@@ -29,20 +30,7 @@ namespace {
 constexpr int kWaitMs = 60'000;
 constexpr qint64 kMinuteMs = 60'000;
 
-struct Pipeline {
-    explicit Pipeline(const QString& baseUrl)
-        : transport(baseUrl)
-        , gate(timers)
-        , client(net::ServiceClientDeps{transport, timers, store, events, gate, net::BuildKind::Desktop, baseUrl})
-    {
-    }
-    core::ManualTimers timers{QDateTime::currentMSecsSinceEpoch()};
-    net::QtHttpTransport transport;
-    core::MemoryLocalStore store;
-    core::AppEvents events;
-    net::RateLimitGate gate;
-    net::ServiceClient client;
-};
+using Pipeline = testing::LivePipeline;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // lands in the audit log with the caller's address.
 
 #include "tests/support/DevServiceProcess.h"
+#include "tests/support/LivePipeline.h"
 #include "ui/admin/CalendarRules.h"
 #include "ui/admin/ClosureTimeline.h"
 #include "ui/admin/InstrumentRules.h"
@@ -29,20 +30,7 @@ namespace {
 constexpr int kWaitMs = 60'000;
 constexpr qint64 kDayMs = 86'400'000;
 
-struct Pipeline {
-    explicit Pipeline(const QString& baseUrl)
-        : transport(baseUrl)
-        , gate(timers)
-        , client(net::ServiceClientDeps{transport, timers, store, events, gate, net::BuildKind::Desktop, baseUrl})
-    {
-    }
-    core::ManualTimers timers{QDateTime::currentMSecsSinceEpoch()};
-    net::QtHttpTransport transport;
-    core::MemoryLocalStore store;
-    core::AppEvents events;
-    net::RateLimitGate gate;
-    net::ServiceClient client;
-};
+using Pipeline = testing::LivePipeline;
 
 QJsonObject findBy(const QJsonArray& list, const char* field, const QString& value)
 {

@@ -6,6 +6,7 @@
 
 #include "devservice/Totp.h"
 #include "tests/support/DevServiceProcess.h"
+#include "tests/support/LivePipeline.h"
 #include "ui/admin/UsersRecords.h"
 #include "ui/admin/UsersRules.h"
 #include "ui/auth/AuthPages.h"
@@ -46,20 +47,7 @@ namespace {
 constexpr int kWaitMs = 20'000;
 
 // A client of its own (the administrator's, or a second device of the user).
-struct Pipeline {
-    explicit Pipeline(const QString& baseUrl)
-        : transport(baseUrl)
-        , gate(timers)
-        , client(net::ServiceClientDeps{transport, timers, store, events, gate, net::BuildKind::Desktop, baseUrl})
-    {
-    }
-    core::ManualTimers timers{QDateTime::currentMSecsSinceEpoch()};
-    net::QtHttpTransport transport;
-    core::MemoryLocalStore store;
-    core::AppEvents events;
-    net::RateLimitGate gate;
-    net::ServiceClient client;
-};
+using Pipeline = testing::LivePipeline;
 
 net::RequestResult call(net::ServiceClient& client, const QByteArray& method, const QString& path,
                         std::optional<QJsonValue> body = {}, net::Query query = {})

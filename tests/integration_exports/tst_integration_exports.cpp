@@ -4,6 +4,7 @@
 // repeated and concurrent requests and early downloads.
 
 #include "tests/support/DevServiceProcess.h"
+#include "tests/support/LivePipeline.h"
 #include "ui/core/AppEvents.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/core/MemoryLocalStore.h"
@@ -34,20 +35,7 @@ namespace {
 constexpr int kWaitMs = 120'000;
 const QByteArray kOldContents = "the file that was there before\n";
 
-struct Pipeline {
-    explicit Pipeline(const QString& baseUrl)
-        : transport(baseUrl)
-        , gate(timers)
-        , client(net::ServiceClientDeps{transport, timers, store, events, gate, net::BuildKind::Desktop, baseUrl})
-    {
-    }
-    core::ManualTimers timers{QDateTime::currentMSecsSinceEpoch()};
-    net::QtHttpTransport transport;
-    core::MemoryLocalStore store;
-    core::AppEvents events;
-    net::RateLimitGate gate;
-    net::ServiceClient client;
-};
+using Pipeline = testing::LivePipeline;
 
 QJsonObject smallRequest(const QString& period = QStringLiteral("2026-11"))
 {
