@@ -1,5 +1,5 @@
 // Direct drawing into the layer images draws what the raster engine draws: rectangles exactly,
-// wide antialiased line pieces within antialiasing of the engine's edges, and a whole frame of
+// wide antialiased line pieces and filled bands within antialiasing of the engine's edges, and a whole frame of
 // candles, columns and lines that differs from the engine's only in a few antialiased pixels.
 
 #include "CanvasScene.h"
@@ -180,6 +180,58 @@ private slots:
         QVERIFY2(difference.largest <= kEdgeTolerance, qPrintable(QString::number(difference.largest)));
         // The long piece itself is the engine's, pixel for pixel, away from the short one.
         QCOMPARE(direct.copy(0, 0, 1000, 700), engine.copy(0, 0, 1000, 700));
+    }
+
+    void bandsMatchTheEnginesWithinAntialiasing_data()
+    {
+        QTest::addColumn<QPolygonF>("polygon");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QRegion>("clip");
+        QTest::addColumn<QSize>("size");
+        const QColor opaque(33, 150, 243);
+        const QColor faint(33, 150, 243, 40);
+        const QSize small(100, 64);
+        // An upper line forwards and a lower line backwards, as a channel's fill is made.
+        const QPolygonF channel{{2, 20.3},  {20, 12.7}, {41.5, 18}, {60, 8.2},  {97, 15.5},
+                                {97, 40.1}, {60, 30.8}, {41.5, 44}, {20, 36.6}, {2, 47.2}};
+        const QPolygonF crossing{{2, 10}, {50, 30}, {97, 50}, {97, 12}, {50, 30.5}, {2, 55}};
+        const QPolygonF offImage{{-300, 20}, {40, -200}, {400, 30}, {60, 900}};
+        QTest::newRow("channel") << channel << opaque << QRegion() << small;
+        QTest::newRow("faint channel") << channel << faint << QRegion() << small;
+        QTest::newRow("lines crossing") << crossing << opaque << QRegion() << small;
+        QTest::newRow("running off the image") << offImage << opaque << QRegion() << small;
+        QTest::newRow("clipped to two boxes")
+            << channel << opaque << (QRegion(5, 5, 30, 50) + QRegion(60, 0, 20, 64)) << small;
+        // Taller than the scratch mask: filled in bands of rows that must meet without a seam.
+        QTest::newRow("taller than the mask") << QPolygonF{{3, 2.5}, {2870, 40.2}, {2860, 1590.7}, {10, 1500.3}}
+                                              << opaque << QRegion() << QSize(2880, 1600);
+    }
+
+    void bandsMatchTheEnginesWithinAntialiasing()
+    {
+        QFETCH(QPolygonF, polygon);
+        QFETCH(QColor, colour);
+        QFETCH(QRegion, clip);
+        QFETCH(QSize, size);
+        const auto [direct, engine] = paintBothWays(size, QImage::Format_RGB32, clip, [&](QPainter& painter) {
+            if (const auto target = RasterTarget::of(painter)) {
+                target->fillPolygon(polygon, colour);
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(colour);
+                painter.drawPolygon(polygon);
+            }
+        });
+        const Difference difference = differenceOf(direct, engine);
+        qInfo("largest difference %d; %lld pixels differ, %lld by more than rounding", difference.largest,
+              difference.pixels, difference.beyondRounding);
+        QVERIFY2(difference.largest <= kEdgeTolerance, qPrintable(QString::number(difference.largest)));
+        // Only edge pixels may differ beyond rounding: a missing or shifted fill would change rows.
+        const qint64 edgePixels = qint64(polygon.size()) * (size.width() + size.height()) / 4;
+        QVERIFY2(difference.beyondRounding <= edgePixels, qPrintable(QString::number(difference.beyondRounding)));
+        QImage background(direct.size(), direct.format());
+        background.fill(QColor(30, 34, 45));
+        QVERIFY(differenceOf(direct, background).pixels > 0);
     }
 
     // The frame a user sees, painted directly and by the engine alone.

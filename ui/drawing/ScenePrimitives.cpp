@@ -172,6 +172,7 @@ void BackdropPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geo
         const double v = geometry.verticalPixelRatio;
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
+        const std::optional<canvas::RasterTarget> target = canvas::RasterTarget::of(painter);
         for (const SceneBand& band : m_scene.bands) {
             if (!band.upper || !band.lower || band.upper->size() < 2 || band.lower->size() < 2)
                 continue;
@@ -192,8 +193,13 @@ void BackdropPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geo
             for (auto it = std::make_reverse_iterator(lowerTo); it != std::make_reverse_iterator(lowerFrom); ++it)
                 place(*it);
             const double alpha = m_scene.theme.bandAlpha * bandEmphasis(emphasisModeOf(band.code, m_scene.focus));
-            painter.setBrush(withAlpha(band.colour, alpha));
-            painter.drawPolygon(polygon);
+            const QColor fill = withAlpha(band.colour, alpha);
+            if (target) {
+                target->fillPolygon(polygon, fill);
+            } else {
+                painter.setBrush(fill);
+                painter.drawPolygon(polygon);
+            }
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (m_heatmap) {

@@ -384,6 +384,58 @@ std::vector<QLineF> RasterTarget::strokePieces(const std::vector<QLineF>& pieces
     return tooLarge;
 }
 
+void RasterTarget::fillPolygon(const QPolygonF& polygon, const QColor& colour) const
+{
+    const quint32 source = premultipliedOf(colour);
+    if (polygon.size() < 3 || qAlpha(source) == 0 || m_clip.empty())
+        return;
+    const QRectF bounds = polygon.boundingRect();
+    if (!std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
+        return;
+    const QRect clipBounds = std::accumulate(m_clip.begin(), m_clip.end(), QRect(), std::bit_or<>());
+    // Bounded in floating point first: a point far off the image must not overflow an int.
+    const auto within = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
+    const int reachLeft = within(std::floor(bounds.left()), clipBounds.left(), clipBounds.right() + 1);
+    const int reachRight = within(std::ceil(bounds.right()), clipBounds.left() - 1, clipBounds.right());
+    const int reachTop = within(std::floor(bounds.top()), clipBounds.top(), clipBounds.bottom() + 1);
+    const int reachBottom = within(std::ceil(bounds.bottom()), clipBounds.top() - 1, clipBounds.bottom());
+    const int width = reachRight - reachLeft + 1;
+    if (width <= 0 || reachBottom < reachTop)
+        return;
+    const bool mayLeaveSides = bounds.left() < reachLeft || bounds.right() > reachRight + 1;
+    // Rows are independent of each other, so a tall polygon is filled in bands of rows that fit
+    // the scratch mask; each band reads every edge and skips those that miss it.
+    const int bandRows = int(std::max<qint64>(1, kMaxMaskCells / (width + 2)));
+    CoverageMask& mask = scratchMask();
+    for (int bandTop = reachTop; bandTop <= reachBottom; bandTop += bandRows) {
+        const int height = std::min(bandRows, reachBottom - bandTop + 1);
+        const QRect band(reachLeft, bandTop, width, height);
+        if (std::none_of(m_clip.begin(), m_clip.end(), [&](const QRect& clip) { return clip.intersects(band); }))
+            continue;
+        mask.reset(width, height);
+        QPointF from = polygon.back();
+        for (const QPointF& to : polygon) {
+            // The part of the edge within the band's rows, cut in double precision; rows above
+            // or below the band take nothing from it.
+            double x0 = from.x() - reachLeft, y0 = from.y() - bandTop;
+            double x1 = to.x() - reachLeft, y1 = to.y() - bandTop;
+            from = to;
+            if (std::max(y0, y1) <= 0 || std::min(y0, y1) >= height || y0 == y1)
+                continue;
+            const auto cutAt = [&](double y) {
+                const double t = (y - y0) / (y1 - y0);
+                return std::pair{x0 + (x1 - x0) * t, y};
+            };
+            const auto [ax, ay] = y0 < 0 ? cutAt(0) : y0 > height ? cutAt(height) : std::pair{x0, y0};
+            const auto [bx, by] = y1 < 0 ? cutAt(0) : y1 > height ? cutAt(height) : std::pair{x1, y1};
+            mask.addEdge({float(ax), float(ay)}, {float(bx), float(by)}, mayLeaveSides);
+        }
+        mask.drain([&](int y, int left, const uchar* alpha, int count) {
+            blendSpan(bandTop + y, reachLeft + left, alpha, count, source);
+        });
+    }
+}
+
 void RasterTarget::blendSpan(int y, int from, const uchar* alpha, int count, quint32 source) const
 {
     auto* row = reinterpret_cast<quint32*>(m_bits + y * m_stride);

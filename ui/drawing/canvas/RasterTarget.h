@@ -1,8 +1,8 @@
 #pragma once
 // Direct drawing into the 32-bit image a painter paints on, for the shapes the canvas draws by the
-// thousand: solid rectangles (candle bodies, wicks, volume columns) and the antialiased pieces of
-// wide lines. The raster engine's set-up for each such call costs far more than its few pixels;
-// here a rectangle is a row fill and a line piece an exact-area coverage mask blended in place,
+// thousand: solid rectangles (candle bodies, wicks, volume columns), the antialiased pieces of
+// wide lines and the translucent bands between two lines. The raster engine's set-up for each such call costs far more
+// than its few pixels; here a rectangle is a row fill and a line piece an exact-area coverage mask blended in place,
 // with the same premultiplied source-over arithmetic as the engine.
 //
 // A target exists only where the result is the engine's own: an ARGB32 premultiplied or RGB32
@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLineF>
+#include <QPolygonF>
 #include <QRect>
 
 #include <optional>
@@ -36,6 +37,11 @@ public:
     // the engine strokes separate lines. Returns the pieces too large for the scratch mask, for
     // the caller to draw through the painter.
     std::vector<QLineF> strokePieces(const std::vector<QLineF>& pieces, double widthPx, const QColor& colour) const;
+
+    // A closed polygon in device pixels, antialiased, every enclosed part covered once (where the
+    // outline crosses itself both sides fill), clipped to the painter's clip. A polygon larger
+    // than the scratch mask is filled a band of rows at a time.
+    void fillPolygon(const QPolygonF& polygon, const QColor& colour) const;
 
 private:
     RasterTarget(QImage& image, std::vector<QRect> clip);
