@@ -5,6 +5,7 @@
 // time is the steadier figure. Prints the resident memory of the 100,000-bar chart too.
 
 #include "SyntheticScene.h"
+#include "ui/drawing/canvas/RasterTarget.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,8 +15,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <functional>
+#include <random>
 
 using namespace talvo::canvas;
 using namespace talvo::canvas::bench;
@@ -169,6 +172,55 @@ private slots:
             canvas.model().invalidate(RedrawLevel::Full);
             frame.paint();
         });
+    }
+
+    // A channel's translucent fill between two lines of 1,000 points across a price pane,
+    // antialiased as the chart draws it: directly into the image and by the raster engine.
+    void channelBandFill_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("ratio 1") << 1.0;
+        QTest::newRow("ratio 2") << 2.0;
+    }
+
+    void channelBandFill()
+    {
+        QFETCH(double, ratio);
+        const QSize pane(int(1440 * ratio), int(560 * ratio));
+        QPolygonF band;
+        std::mt19937 random(7);
+        std::normal_distribution<double> step(0, 3 * ratio);
+        double mid = pane.height() / 2.0;
+        std::vector<QPointF> upper;
+        std::vector<QPointF> lower;
+        for (int i = 0; i < 1000; ++i) {
+            mid = std::clamp(mid + step(random), pane.height() * 0.3, pane.height() * 0.7);
+            const double x = i * pane.width() / 1000.0;
+            const double half = (40 + 20 * std::sin(i / 40.0)) * ratio;
+            upper.emplace_back(x, mid - half);
+            lower.emplace_back(x, mid + half);
+        }
+        band << QPolygonF(QList<QPointF>(upper.begin(), upper.end()));
+        for (auto it = lower.rbegin(); it != lower.rend(); ++it)
+            band << *it;
+        QImage image(pane, QImage::Format_RGB32);
+        const QColor colour(33, 150, 243, 30);
+        for (const bool direct : {true, false}) {
+            RasterTarget::setEnabled(direct);
+            measure(direct ? "channel band fill, direct" : "channel band fill, raster engine", 101, [&] {
+                image.fill(QColor(30, 34, 45));
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                if (const auto target = RasterTarget::of(painter)) {
+                    target->fillPolygon(band, colour);
+                } else {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(colour);
+                    painter.drawPolygon(band);
+                }
+            });
+        }
+        RasterTarget::setEnabled(true);
     }
 
     void prependPageOf400()

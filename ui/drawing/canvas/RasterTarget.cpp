@@ -4,6 +4,10 @@
 #include <QPainter>
 #include <QRegion>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -39,6 +43,37 @@ inline quint32 byteMul(quint32 x, quint32 a)
 inline quint32 sourceOver(quint32 dest, quint32 source)
 {
     return source + byteMul(dest, 255 - qAlpha(source));
+}
+
+// `source` over each pixel of a run, with the same arithmetic as `sourceOver`, four pixels at a
+// time where the processor has SSE2 (every x86-64 processor does).
+void sourceOverRun(quint32* row, int count, quint32 source)
+{
+    const quint32 inverse = 255 - qAlpha(source);
+    if (inverse == 0) {
+        std::fill_n(row, count, source);
+        return;
+    }
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(short(inverse));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i add = _mm_set1_epi32(int(source));
+    // Each channel times the factor stays below 2^16, so 16-bit lanes hold it without carries.
+    const auto scale = [&](__m128i channels) {
+        channels = _mm_mullo_epi16(channels, factor);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(channels, _mm_srli_epi16(channels, 8)), half), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i scaled =
+            _mm_packus_epi16(scale(_mm_unpacklo_epi8(dest, zero)), scale(_mm_unpackhi_epi8(dest, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_add_epi8(scaled, add));
+    }
+#endif
+    for (; x < count; ++x)
+        row[x] = source + byteMul(row[x], inverse);
 }
 
 struct PointF {
@@ -279,12 +314,7 @@ void RasterTarget::fillRect(const QRect& rect, const QColor& colour) const
             continue;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             auto* row = reinterpret_cast<quint32*>(m_bits + y * m_stride) + area.left();
-            if (qAlpha(source) == 255) {
-                std::fill_n(row, area.width(), source);
-            } else {
-                for (int x = 0; x < area.width(); ++x)
-                    row[x] = sourceOver(row[x], source);
-            }
+            sourceOverRun(row, area.width(), source);
         }
     }
 }
@@ -446,9 +476,16 @@ void RasterTarget::blendSpan(int y, int from, const uchar* alpha, int count, qui
         const int last = std::min(from + count - 1, clip.right());
         for (int x = first; x <= last; ++x) {
             const quint32 coverage = alpha[x - from];
-            if (coverage == 0)
-                continue;
-            row[x] = sourceOver(row[x], coverage == 255 ? source : byteMul(source, coverage));
+            if (coverage == 255) {
+                // A fully covered run, such as the inside of a filled band, is blended as one.
+                int end = x + 1;
+                while (end <= last && alpha[end - from] == 255)
+                    ++end;
+                sourceOverRun(row + x, end - x, source);
+                x = end - 1;
+            } else if (coverage != 0) {
+                row[x] = sourceOver(row[x], byteMul(source, coverage));
+            }
         }
     }
 }
