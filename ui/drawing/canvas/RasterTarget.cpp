@@ -162,10 +162,15 @@ public:
             float* cells = m_cells.data() + std::size_t(y) * std::size_t(m_stride);
             const int last = std::min(to, m_width - 1);
             float sum = 0;
+            uchar cover = 0;
             for (int x = from; x <= last; ++x) {
-                sum += cells[x];
-                cells[x] = 0;
-                alpha[x - from] = uchar(std::min(1.0f, std::abs(sum)) * 255.0f + 0.5f);
+                // Between edges a row's cells hold nothing and its cover carries on unchanged.
+                if (cells[x] != 0.0f) {
+                    sum += cells[x];
+                    cells[x] = 0;
+                    cover = uchar(std::min(1.0f, std::abs(sum)) * 255.0f + 0.5f);
+                }
+                alpha[x - from] = cover;
             }
             for (int x = std::max(from, last + 1); x <= to; ++x)
                 cells[x] = 0;
