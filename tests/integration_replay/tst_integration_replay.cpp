@@ -150,6 +150,32 @@ private slots:
         QVERIFY(client.page()->canvas()->model().seriesOfPane(0).front()->timeAt(0) <= firstAfter);
     }
 
+    // Stepping through a replay in the database: the store stays on screen until the step's
+    // window arrives, which then changes the series in place, never setting them all again.
+    void replayStepsChangeTheSeriesInPlace()
+    {
+        Client client;
+        client.start(m_service.baseUrl(), QStringLiteral("/chart?i=BINANCE%3ABTCUSDT&tf=1m"));
+        QVERIFY(client.waitFor([&] { return client.settled() && client.coverage(); }));
+        const qint64 minute = client.timers.nowMs() / 60000 * 60000 - 3 * 3'600'000;
+        client.replay().controller().seek(minute, false);
+        QVERIFY(client.waitFor(
+            [&] { return client.settled() && client.workspace().store()->bars.back().time * 1000 <= minute; }));
+        const canvas::ChartModel& model = client.page()->canvas()->model();
+        for (int step = 1; step <= 3; ++step) {
+            const int resets = model.seriesResets();
+            const qint64 lastBefore = client.workspace().store()->bars.back().time;
+            client.replay().controller().step(1, 1);
+            QCOMPARE(client.page()->replayMinute().value_or(0), minute + step * 60000);
+            QCOMPARE(model.seriesResets(), resets); // the step alone changes nothing drawn
+            QVERIFY(client.waitFor(
+                [&] { return client.settled() && client.workspace().store()->bars.back().time > lastBefore; }));
+            QCOMPARE(client.workspace().store()->bars.back().time, lastBefore + 60);
+            QCOMPARE(model.seriesResets(), resets);
+            QCOMPARE(model.seriesOfPane(0).front()->timeAt(model.seriesOfPane(0).front()->size() - 1), lastBefore + 60);
+        }
+    }
+
     // A replay a few days into the archive while loads of more than a day are refused: the
     // replay card says so; "Try again" once the loads are allowed loads it; "Back to live" ends it.
     void replayRefusedRetriedAndLeft()

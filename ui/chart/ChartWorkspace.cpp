@@ -293,6 +293,7 @@ void ChartWorkspace::setReplay(std::optional<qint64> atMs)
 {
     if (atMs == m_replayAt)
         return;
+    const bool entersOrLeaves = atMs.has_value() != m_replayAt.has_value();
     m_replayAt = atMs;
     if (m_replay->controller().minute() != atMs)
         m_replay->controller().setMinute(atMs); // comes back here through the link
@@ -300,8 +301,10 @@ void ChartWorkspace::setReplay(std::optional<qint64> atMs)
     if (atMs && m_coverage)
         m_coverage->refresh(); // a replay may reach into the archive
     updateLoader();
+    // A step within a replay keeps the store on screen until its window arrives, and that merge
+    // changes the series in place; only entering or leaving a replay sets them all again.
     if (m_feed)
-        showFeed(ChartDriver::wholeChange());
+        showFeed(entersOrLeaves ? ChartDriver::wholeChange() : market::StoreChange{});
     emit replayChanged(m_replayAt);
 }
 
