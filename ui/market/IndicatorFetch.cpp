@@ -10,7 +10,7 @@ namespace talvo::market {
 namespace {
 
 using BatchesResult = MarketResult<std::vector<IndicatorBatch>>;
-using BatchesCallback = std::function<void(const BatchesResult&)>;
+using BatchesCallback = std::function<void(BatchesResult)>;
 
 bool predictionsAsked(const IndicatorAsk& ask)
 {
@@ -66,15 +66,15 @@ void sendAll(const std::vector<std::function<void(BatchesCallback)>>& parts, con
     join->results.resize(parts.size());
     join->remaining = parts.size();
     for (size_t i = 0; i < parts.size(); ++i) {
-        parts[i]([join, i, done](const BatchesResult& result) {
+        parts[i]([join, i, done](BatchesResult result) {
             if (join->finished)
                 return;
             if (!result.ok()) {
                 join->finished = true;
-                done(result);
+                done(std::move(result));
                 return;
             }
-            join->results[i] = *result.value;
+            join->results[i] = std::move(*result.value);
             if (--join->remaining > 0)
                 return;
             join->finished = true;
@@ -92,9 +92,11 @@ void sendBatch(const IndicatorSender& send, const IndicatorAsk& ask, std::vector
     const IndicatorsRequest request = requestFor(ask, codes, withForward);
     const bool askedForward = !request.forward.empty();
     send(request, signal,
-         [send, ask, codes = std::move(codes), askedForward, signal, done](const MarketResult<IndicatorBatch>& result) {
+         [send, ask, codes = std::move(codes), askedForward, signal, done](MarketResult<IndicatorBatch> result) {
              if (result.ok()) {
-                 done(BatchesResult{std::vector<IndicatorBatch>{*result.value}, std::nullopt});
+                 std::vector<IndicatorBatch> batches;
+                 batches.push_back(std::move(*result.value));
+                 done(BatchesResult{std::move(batches), std::nullopt});
                  return;
              }
              const net::RequestError& error = *result.error;

@@ -43,7 +43,7 @@ void fetch(net::ServiceClient& client, const QString& path, net::Query query, ne
                        } else {
                            outcome.error = net::RequestError::badBody(QStringLiteral("unreadable %1 answer").arg(what));
                        }
-                       done(outcome);
+                       done(std::move(outcome));
                    });
 }
 

@@ -22,7 +22,8 @@ template <typename T> struct MarketResult final {
     bool ok() const { return value.has_value(); }
 };
 
-template <typename T> using MarketCallback = std::function<void(const MarketResult<T>&)>;
+// Taken by value, so that a receiver may keep the records without copying them.
+template <typename T> using MarketCallback = std::function<void(MarketResult<T>)>;
 
 struct CandlesRequest final {
     QString instrument;
