@@ -27,6 +27,8 @@ constexpr qint64 kMaxMaskCells = qint64(1) << 20;
 // Consecutive pieces share a mask up to this many, and while their bounds stay this small.
 constexpr std::size_t kPiecesPerMask = 16;
 constexpr double kMaxChunkCells = 64.0 * 64.0;
+// A fully covered run this long or longer is blended as one run.
+constexpr int kMinRunPixels = 16;
 
 // x · a / 255 on each of the four 8-bit channels, rounded as the raster engine rounds.
 inline quint32 byteMul(quint32 x, quint32 a)
@@ -317,9 +319,21 @@ void RasterTarget::fillRect(const QRect& rect, const QColor& colour) const
         const QRect area = rect & clip;
         if (area.isEmpty())
             continue;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(m_bits + y * m_stride) + area.left();
-            sourceOverRun(row, area.width(), source);
+        const auto rowAt = [&](int y) { return reinterpret_cast<quint32*>(m_bits + y * m_stride) + area.left(); };
+        const int width = area.width();
+        if (qAlpha(source) == 255) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                std::fill_n(rowAt(y), width, source);
+        } else if (width >= kMinRunPixels) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                sourceOverRun(rowAt(y), width, source);
+        } else {
+            // Narrow columns, such as translucent volume bars, pixel by pixel.
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                quint32* row = rowAt(y);
+                for (int x = 0; x < width; ++x)
+                    row[x] = sourceOver(row[x], source);
+            }
         }
     }
 }
@@ -374,7 +388,7 @@ std::vector<QLineF> RasterTarget::strokePieces(const std::vector<QLineF>& pieces
                 }
             }
             mask.drain([&](int y, int from, const uchar* alpha, int count) {
-                blendSpan(reachTop + y, reachLeft + from, alpha, count, source);
+                blendSpan<false>(reachTop + y, reachLeft + from, alpha, count, source);
             });
         }
         chunk.clear();
@@ -466,11 +480,12 @@ void RasterTarget::fillPolygon(const QPolygonF& polygon, const QColor& colour) c
             mask.addEdge({float(ax), float(ay)}, {float(bx), float(by)}, mayLeaveSides);
         }
         mask.drain([&](int y, int left, const uchar* alpha, int count) {
-            blendSpan(bandTop + y, reachLeft + left, alpha, count, source);
+            blendSpan<true>(bandTop + y, reachLeft + left, alpha, count, source);
         });
     }
 }
 
+template <bool LongRuns>
 void RasterTarget::blendSpan(int y, int from, const uchar* alpha, int count, quint32 source) const
 {
     auto* row = reinterpret_cast<quint32*>(m_bits + y * m_stride);
@@ -481,16 +496,21 @@ void RasterTarget::blendSpan(int y, int from, const uchar* alpha, int count, qui
         const int last = std::min(from + count - 1, clip.right());
         for (int x = first; x <= last; ++x) {
             const quint32 coverage = alpha[x - from];
-            if (coverage == 255) {
-                // A fully covered run, such as the inside of a filled band, is blended as one.
-                int end = x + 1;
-                while (end <= last && alpha[end - from] == 255)
-                    ++end;
-                sourceOverRun(row + x, end - x, source);
-                x = end - 1;
-            } else if (coverage != 0) {
-                row[x] = sourceOver(row[x], byteMul(source, coverage));
+            if (coverage == 0)
+                continue;
+            if constexpr (LongRuns) {
+                if (coverage == 255 && x + kMinRunPixels - 1 <= last && alpha[x + kMinRunPixels - 1 - from] == 255) {
+                    int end = x + 1;
+                    while (end <= last && alpha[end - from] == 255)
+                        ++end;
+                    if (end - x >= kMinRunPixels) {
+                        sourceOverRun(row + x, end - x, source);
+                        x = end - 1;
+                        continue;
+                    }
+                }
             }
+            row[x] = sourceOver(row[x], coverage == 255 ? source : byteMul(source, coverage));
         }
     }
 }

@@ -45,6 +45,9 @@ public:
 
 private:
     RasterTarget(QImage& image, std::vector<QRect> clip);
+    // With `LongRuns` (the inside of a filled area) long fully covered runs are blended as one
+    // each; the few covered pixels across a line are cheaper one by one.
+    template <bool LongRuns>
     void blendSpan(int y, int from, const uchar* alpha, int count, quint32 premultiplied) const;
 
     uchar* m_bits;
