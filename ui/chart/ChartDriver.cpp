@@ -37,18 +37,18 @@ void ChartDriver::setSettings(const indicators::ChartSettings& settings)
 
 void ChartDriver::setTimeFrame(market::TimeFrame tf)
 {
-    if (tf == m_tf)
-        return;
-    m_tf = tf;
-    m_controller->setTimeFrame(periodMs(tf) / 1000);
-    recompose();
+    setFrame(tf, m_priceDecimals);
 }
 
-void ChartDriver::setPriceDecimals(int decimals)
+void ChartDriver::setFrame(market::TimeFrame tf, int priceDecimals)
 {
-    if (decimals == m_priceDecimals)
+    if (tf == m_tf && priceDecimals == m_priceDecimals)
         return;
-    m_priceDecimals = decimals;
+    if (tf != m_tf) {
+        m_tf = tf;
+        m_controller->setTimeFrame(periodMs(tf) / 1000);
+    }
+    m_priceDecimals = priceDecimals;
     recompose();
 }
 

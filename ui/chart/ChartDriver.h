@@ -40,7 +40,8 @@ public:
     void setCatalog(std::vector<market::IndicatorDefinition> catalog);
     void setSettings(const indicators::ChartSettings& settings);
     void setTimeFrame(market::TimeFrame tf);
-    void setPriceDecimals(int decimals);
+    // A chart opened on another instrument or time frame: both taken in, composed once.
+    void setFrame(market::TimeFrame tf, int priceDecimals);
     void setColours(const ColourInputs& colours);
     void setTheme(widgets::ThemeName theme);
     void setForwardAccess(const indicators::ForwardAccess& access);

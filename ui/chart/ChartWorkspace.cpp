@@ -667,16 +667,14 @@ void ChartWorkspace::open(const market::Instrument& instrument, market::TimeFram
     m_replay->open(instrument.canonical, instrument.historyFromMs, tf); // another chart ends the replay
     if (same)
         return;
-    m_driver->setPriceDecimals(instrument.priceDecimals);
     // The exchange row only for a zone this system knows and that is not the user's own.
     const std::optional<QString> exchangeZone =
         instrument.displayTz ? view::exchangeZoneToShow(*instrument.displayTz, m_userZone) : std::nullopt;
     m_driver->controller().setExchangeZone(exchangeZone);
     m_status->tracker().setZones(m_userZone, exchangeZone.value_or(QString()));
-    m_driver->setTimeFrame(tf);
+    m_driver->setFrame(tf, instrument.priceDecimals);
     m_panel->setTimeFrame(tf);
-    followLegend();
-    refreshSettings();
+    refreshSettings(); // the legend follows the new settings there
     refreshPanelContext();
     if (!m_feed)
         m_feed = std::make_unique<market::ChartDataFeed>(
