@@ -5,6 +5,7 @@
 // time is the steadier figure. Prints the resident memory of the 100,000-bar chart too.
 
 #include "SyntheticScene.h"
+#include "ui/drawing/canvas/RasterFill.h"
 #include "ui/drawing/canvas/RasterTarget.h"
 
 #include <QElapsedTimer>
@@ -211,13 +212,7 @@ private slots:
                 image.fill(QColor(30, 34, 45));
                 QPainter painter(&image);
                 painter.setRenderHint(QPainter::Antialiasing, true);
-                if (const auto target = RasterTarget::of(painter)) {
-                    target->fillPolygon(band, colour);
-                } else {
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(colour);
-                    painter.drawPolygon(band);
-                }
+                fillPolygonFast(painter, RasterTarget::of(painter), band, colour);
             });
         }
         RasterTarget::setEnabled(true);

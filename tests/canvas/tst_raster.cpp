@@ -5,6 +5,7 @@
 #include "CanvasScene.h"
 #include "TestScenes.h"
 #include "ui/drawing/canvas/LineStroker.h"
+#include "ui/drawing/canvas/RasterFill.h"
 #include "ui/drawing/canvas/RasterTarget.h"
 
 #include <QPainter>
@@ -214,13 +215,7 @@ private slots:
         QFETCH(QRegion, clip);
         QFETCH(QSize, size);
         const auto [direct, engine] = paintBothWays(size, QImage::Format_RGB32, clip, [&](QPainter& painter) {
-            if (const auto target = RasterTarget::of(painter)) {
-                target->fillPolygon(polygon, colour);
-            } else {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(colour);
-                painter.drawPolygon(polygon);
-            }
+            fillPolygonFast(painter, RasterTarget::of(painter), polygon, colour);
         });
         const Difference difference = differenceOf(direct, engine);
         qInfo("largest difference %d; %lld pixels differ, %lld by more than rounding", difference.largest,

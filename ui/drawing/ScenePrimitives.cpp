@@ -193,13 +193,7 @@ void BackdropPrimitive::paint(QPainter& painter, const canvas::PaneGeometry& geo
             for (auto it = std::make_reverse_iterator(lowerTo); it != std::make_reverse_iterator(lowerFrom); ++it)
                 place(*it);
             const double alpha = m_scene.theme.bandAlpha * bandEmphasis(emphasisModeOf(band.code, m_scene.focus));
-            const QColor fill = withAlpha(band.colour, alpha);
-            if (target) {
-                target->fillPolygon(polygon, fill);
-            } else {
-                painter.setBrush(fill);
-                painter.drawPolygon(polygon);
-            }
+            canvas::fillPolygonFast(painter, target, polygon, withAlpha(band.colour, alpha));
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (m_heatmap) {

@@ -1,13 +1,14 @@
 #pragma once
-// Fills a rectangle with a colour on the raster engine. Qt hands a translucent fill of 96 or more
-// rows to its thread pool, which costs far more than the fill of a thin column; cutting such
-// fills into shorter bands keeps them on this thread. With a direct target the fill is written
-// into the image at once.
+// Fills rectangles and polygons with a colour on the raster engine. Qt hands a translucent fill
+// of 96 or more rows to its thread pool, which costs far more than the fill of a thin column;
+// cutting such fills into shorter bands keeps them on this thread. With a direct target the fill
+// is written into the image at once.
 
 #include "ui/drawing/canvas/RasterTarget.h"
 
 #include <QColor>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRect>
 
 #include <algorithm>
@@ -33,6 +34,19 @@ inline void fillRectFast(QPainter& painter, const std::optional<RasterTarget>& t
         target->fillRect(rect, colour);
     else
         fillRectFast(painter, rect, colour);
+}
+
+// Fills an antialiased polygon without an outline: directly with a target, else through the painter.
+inline void fillPolygonFast(QPainter& painter, const std::optional<RasterTarget>& target, const QPolygonF& polygon,
+                            const QColor& colour)
+{
+    if (target) {
+        target->fillPolygon(polygon, colour);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(polygon);
 }
 
 } // namespace talvo::canvas

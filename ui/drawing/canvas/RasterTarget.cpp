@@ -307,7 +307,13 @@ RasterTarget::RasterTarget(QImage& image, std::vector<QRect> clip)
     , m_stride(image.bytesPerLine())
     , m_bounds(image.rect())
     , m_clip(std::move(clip))
+    , m_clipBounds(std::accumulate(m_clip.begin(), m_clip.end(), QRect(), std::bit_or<>()))
 {
+}
+
+bool RasterTarget::touchesClip(const QRect& rect) const
+{
+    return std::any_of(m_clip.begin(), m_clip.end(), [&rect](const QRect& clip) { return clip.intersects(rect); });
 }
 
 void RasterTarget::fillRect(const QRect& rect, const QColor& colour) const
@@ -345,7 +351,7 @@ std::vector<QLineF> RasterTarget::strokePieces(const std::vector<QLineF>& pieces
     const quint32 source = premultipliedOf(colour);
     if (qAlpha(source) == 0 || m_clip.empty())
         return tooLarge;
-    const QRect clipBounds = std::accumulate(m_clip.begin(), m_clip.end(), QRect(), std::bit_or<>());
+    const QRect& clipBounds = m_clipBounds;
     const double halfWidth = widthPx / 2;
     struct Quad {
         QPointF corners[4];
@@ -372,11 +378,8 @@ std::vector<QLineF> RasterTarget::strokePieces(const std::vector<QLineF>& pieces
         const int reachBottom = std::min(clipBounds.bottom(), ceilToInt(float(bottom)));
         const int width = reachRight - reachLeft + 1;
         const int height = reachBottom - reachTop + 1;
-        // A partial paint's clip is a few rectangles; a chunk between them draws nothing.
-        const QRect reach(reachLeft, reachTop, width, height);
-        const bool shows =
-            std::any_of(m_clip.begin(), m_clip.end(), [&](const QRect& clip) { return clip.intersects(reach); });
-        if (width > 0 && height > 0 && shows) {
+        // A chunk between the rectangles of a partial paint's clip draws nothing.
+        if (width > 0 && height > 0 && touchesClip(QRect(reachLeft, reachTop, width, height))) {
             mask.reset(width, height);
             const bool mayLeaveSides = left < reachLeft || right > reachRight + 1;
             for (const Quad& quad : chunk) {
@@ -441,7 +444,7 @@ void RasterTarget::fillPolygon(const QPolygonF& polygon, const QColor& colour) c
     const QRectF bounds = polygon.boundingRect();
     if (!std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
         return;
-    const QRect clipBounds = std::accumulate(m_clip.begin(), m_clip.end(), QRect(), std::bit_or<>());
+    const QRect& clipBounds = m_clipBounds;
     // Bounded in floating point first: a point far off the image must not overflow an int.
     const auto within = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
     const int reachLeft = within(std::floor(bounds.left()), clipBounds.left(), clipBounds.right() + 1);
@@ -458,8 +461,7 @@ void RasterTarget::fillPolygon(const QPolygonF& polygon, const QColor& colour) c
     CoverageMask& mask = scratchMask();
     for (int bandTop = reachTop; bandTop <= reachBottom; bandTop += bandRows) {
         const int height = std::min(bandRows, reachBottom - bandTop + 1);
-        const QRect band(reachLeft, bandTop, width, height);
-        if (std::none_of(m_clip.begin(), m_clip.end(), [&](const QRect& clip) { return clip.intersects(band); }))
+        if (!touchesClip(QRect(reachLeft, bandTop, width, height)))
             continue;
         mask.reset(width, height);
         QPointF from = polygon.back();

@@ -49,11 +49,14 @@ private:
     // each; the few covered pixels across a line are cheaper one by one.
     template <bool LongRuns>
     void blendSpan(int y, int from, const uchar* alpha, int count, quint32 premultiplied) const;
+    // Whether any part of `rect` is inside the clip (a partial paint's clip is a few rectangles).
+    bool touchesClip(const QRect& rect) const;
 
     uchar* m_bits;
     qsizetype m_stride;
     QRect m_bounds;
     std::vector<QRect> m_clip; // device rectangles, inside the image
+    QRect m_clipBounds;        // their union's bounds
 };
 
 } // namespace talvo::canvas
