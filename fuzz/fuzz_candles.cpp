@@ -8,9 +8,9 @@ using namespace talvo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QJsonValue answer = fuzz::jsonOf(fuzz::bytesOf(data, size));
-    const std::optional<market::CandleBatch> batch = market::candleBatchFromJson(answer);
-    const std::optional<market::LiveMinute> live = market::liveMinuteFromJson(answer);
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    const std::optional<market::CandleBatch> batch = market::candleBatchFromBody(bytes);
+    const std::optional<market::LiveMinute> live = market::liveMinuteFromJson(fuzz::jsonOf(bytes));
     if (!live)
         return 0;
     std::optional<market::Bar> last;

@@ -9,8 +9,7 @@ using namespace talvo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::optional<market::HeatmapAnswer> answer =
-        market::heatmapFromJson(fuzz::jsonOf(fuzz::bytesOf(data, size)));
+    const std::optional<market::HeatmapAnswer> answer = market::heatmapFromBody(fuzz::bytesOf(data, size));
     if (!answer)
         return 0;
     market::HeatColumnCache cache;

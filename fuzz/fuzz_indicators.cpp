@@ -8,8 +8,7 @@ using namespace talvo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::optional<market::IndicatorBatch> batch =
-        market::indicatorBatchFromJson(fuzz::jsonOf(fuzz::bytesOf(data, size)));
+    std::optional<market::IndicatorBatch> batch = market::indicatorBatchFromBody(fuzz::bytesOf(data, size));
     if (!batch)
         return 0;
     for (auto& [code, series] : batch->codes)

@@ -2,7 +2,7 @@
 # Sourced, not run: it defines talvo_setup and TALVO_BUILD_DIR.
 
 TALVO_PACKAGES=(cmake g++ ninja-build ccache clang-format libgl-dev qt6-base-dev qt6-svg-dev qt6-httpserver-dev
-                qt6-websockets-dev qt6-tools-dev libqrencode-dev qtkeychain-qt6-dev libzip-dev pkg-config
+                qt6-websockets-dev qt6-tools-dev libqrencode-dev qtkeychain-qt6-dev libzip-dev libsimdjson-dev pkg-config
                 xvfb xauth zlib1g-dev)
 # What making and checking the packages needs: dpkg-shlibdeps for the Debian package's dependencies,
 # the desktop-entry and URL-handler tools, and the Windows resource compiler and installer maker.

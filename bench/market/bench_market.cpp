@@ -99,12 +99,13 @@ int main(int argc, char** argv)
 
     std::size_t sink = 0;
     measure("/indicators bytes -> IndicatorBatch", 200, [&] {
-        const auto batch = market::indicatorBatchFromJson(QJsonDocument::fromJson(indicators).object());
+        const auto batch = market::indicatorBatchFromBody(indicators);
         sink += batch ? batch->codes.size() : 0;
     });
-    measure("  of which JSON parsing", 200, [&] { sink += QJsonDocument::fromJson(indicators).object().size(); });
+    measure("  the same bytes parsed by Qt's JSON alone", 200,
+            [&] { sink += QJsonDocument::fromJson(indicators).object().size(); });
     measure("/candles (400 bars) bytes -> CandleBatch", 500, [&] {
-        const auto batch = market::candleBatchFromJson(QJsonDocument::fromJson(candles).object());
+        const auto batch = market::candleBatchFromBody(candles);
         sink += batch ? batch->bars.size() : 0;
     });
     return sink > 0 ? 0 : 1;

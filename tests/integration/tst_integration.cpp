@@ -35,7 +35,7 @@ private:
                           [&result](const RequestResult& r) { result = r; });
         m_timers.advance(0); // answers that the pipeline gives on a later turn
         if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
-            return RequestResult{QJsonValue::Undefined, RequestError::network(QStringLiteral("test: no answer"))};
+            return RequestResult::failure(RequestError::network(QStringLiteral("test: no answer")));
         return *result;
     }
 

@@ -75,7 +75,7 @@ private:
         services().client.request(method, apiPath, net::RequestOptions{{}, std::move(body), {}, false, std::nullopt},
                                   [&](const net::RequestResult& r) { result = r; });
         if (!waitFor([&] { return result.has_value(); }))
-            return {QJsonValue::Undefined, net::RequestError::network(QStringLiteral("test: no answer"))};
+            return net::RequestResult::failure(net::RequestError::network(QStringLiteral("test: no answer")));
         return *result;
     }
 

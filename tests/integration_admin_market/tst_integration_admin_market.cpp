@@ -60,7 +60,7 @@ private:
         options.body = std::move(body);
         pipe.client.request(method, path, std::move(options), [&result](const net::RequestResult& r) { result = r; });
         if (!QTest::qWaitFor([&] { return result.has_value(); }, kWaitMs))
-            return net::RequestResult{QJsonValue::Undefined, net::RequestError::network(QStringLiteral("no answer"))};
+            return net::RequestResult::failure(net::RequestError::network(QStringLiteral("no answer")));
         return *result;
     }
 

@@ -56,7 +56,7 @@ net::RequestResult call(net::ServiceClient& client, const QByteArray& method, co
     client.request(method, path, net::RequestOptions{std::move(query), std::move(body), {}, false, std::nullopt},
                    [&](const net::RequestResult& r) { result = r; });
     if (!QTest::qWaitFor([&] { return result.has_value(); }, kWaitMs))
-        return {QJsonValue::Undefined, net::RequestError::network(QStringLiteral("test: no answer"))};
+        return net::RequestResult::failure(net::RequestError::network(QStringLiteral("test: no answer")));
     return *result;
 }
 

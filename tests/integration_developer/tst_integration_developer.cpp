@@ -71,7 +71,7 @@ private:
         std::optional<net::RequestResult> result;
         services().client.get(apiPath, std::move(query), {}, [&](const net::RequestResult& r) { result = r; });
         if (!waitFor([&] { return result.has_value(); }))
-            return {QJsonValue::Undefined, net::RequestError::network(QStringLiteral("test: no answer"))};
+            return net::RequestResult::failure(net::RequestError::network(QStringLiteral("test: no answer")));
         return *result;
     }
 

@@ -79,7 +79,7 @@ private:
         m_pipe->client.request(method, path, std::move(options),
                                [&result](const net::RequestResult& r) { result = r; });
         if (!QTest::qWaitFor([&] { return result.has_value(); }, kWaitMs))
-            return net::RequestResult{QJsonValue::Undefined, net::RequestError::network(QStringLiteral("no answer"))};
+            return net::RequestResult::failure(net::RequestError::network(QStringLiteral("no answer")));
         return *result;
     }
 

@@ -27,7 +27,7 @@ void CandleConversionTest::syntheticOnlyOnExplicitFalse()
     const QByteArray text = "{" + hasData.toUtf8() +
                             R"("t": [1700000000000], "o": [10], "h": [12], "l": [9], "c": [11], "v": [5],
                                "as_of": 1700000060000, "last_open": true})";
-    const auto batch = candleBatchFromJson(jsonValue(text.constData()));
+    const auto batch = candleBatchFromBody(text);
     QVERIFY(batch);
     QCOMPARE(batch->bars.size(), size_t(1));
     QCOMPARE(batch->bars[0], (Bar{1700000000, 10, 12, 9, 11, synthetic}));
@@ -37,7 +37,7 @@ void CandleConversionTest::syntheticOnlyOnExplicitFalse()
 
 void CandleConversionTest::badRowsAreDroppedOneByOne()
 {
-    const auto batch = candleBatchFromJson(jsonValue(R"({
+    const auto batch = candleBatchFromBody(R"({
         "t": [1000, 61999, null, 180000, 240000, 300000, "360000"],
         "o": [1, 2, 3, 4, "5", 6, 7],
         "h": [1, 2, 3, 4, 5, 6, 7],
@@ -45,7 +45,7 @@ void CandleConversionTest::badRowsAreDroppedOneByOne()
         "c": [1, 1, 3, 5, 5, 6, 7],
         "v": [7, null, 1, "x", 1],
         "as_of": 420000
-    })"));
+    })");
     QVERIFY(batch);
     // Row 2 has no time, row 4 a text price, row 6 a text time; row 5 has no volume left.
     QCOMPARE(batch->bars.size(), size_t(4));
@@ -59,11 +59,39 @@ void CandleConversionTest::badRowsAreDroppedOneByOne()
 
 void CandleConversionTest::unreadableAnswerIsRejected()
 {
-    QVERIFY(!candleBatchFromJson(jsonValue("[1, 2]")));
-    QVERIFY(!candleBatchFromJson(QJsonValue(QStringLiteral("oops"))));
-    const auto empty = candleBatchFromJson(jsonValue(R"({"t": "nope"})"));
+    QVERIFY(!candleBatchFromBody("[1, 2]"));
+    QVERIFY(!candleBatchFromBody(R"("oops")"));
+    QVERIFY(!candleBatchFromBody(""));
+    QVERIFY(!candleBatchFromBody(R"({"t": [1000], "o": [1])")); // cut off
+    QVERIFY(!candleBatchFromBody(R"({"t": []} {"t": []})"));    // two documents
+    const auto empty = candleBatchFromBody(R"({"t": "nope"})");
     QVERIFY(empty);
     QVERIFY(empty->bars.empty());
+}
+
+void CandleConversionTest::numbersBeyondSixtyFourBitsReadAsDoubles_data()
+{
+    QTest::addColumn<QByteArray>("volume"); // the JSON text of the bar's volume
+    QTest::addColumn<double>("read");
+    QTest::newRow("plain") << QByteArray("5") << 5.0;
+    QTest::newRow("beyond 64 bits") << QByteArray("123456789012345678901234567890") << 1.2345678901234568e29;
+    QTest::newRow("just beyond 64 bits") << QByteArray("18446744073709551616") << 18446744073709551616.0;
+    QTest::newRow("negative beyond 64 bits") << QByteArray("-98765432109876543210") << -98765432109876543210.0;
+}
+
+void CandleConversionTest::numbersBeyondSixtyFourBitsReadAsDoubles()
+{
+    QFETCH(QByteArray, volume);
+    QFETCH(double, read);
+    // Texts in the answer keep their digits: only numbers are read again as doubles.
+    const auto batch = candleBatchFromBody(R"({"t": [60000], "o": [1], "h": [2], "l": [0.5], "c": [1.5], "v": [)" +
+                                           volume + R"(], "as_of": 120000, "note": "-12 \"34\" 5e6"})");
+    QVERIFY(batch);
+    QCOMPARE(batch->bars, (std::vector<Bar>{Bar{60, 1, 2, 0.5, 1.5, false}}));
+    QCOMPARE(batch->volume[0].value, read);
+    QCOMPARE(batch->asOf, qint64(120000));
+    // A number beyond a double's range makes the whole answer unreadable, as Qt's parser has it.
+    QVERIFY(!candleBatchFromBody(R"({"t": [60000], "o": [1], "h": [2], "l": [0.5], "c": [1.5], "v": [1e400]})"));
 }
 
 void CandleConversionTest::formingBar_data()
@@ -136,13 +164,13 @@ void CandleConversionTest::closuresInSeconds()
 
 void CandleConversionTest::heatmapWithoutUsableGridHasNoData()
 {
-    const auto good = heatmapFromJson(
-        jsonValue(R"({"t": [0, 300000], "price0": 100, "step": 0.5, "bid": [[1, "x", 2]], "ask": [[0, 0, 1], [3]]})"));
+    const auto good = heatmapFromBody(
+        R"({"t": [0, 300000], "price0": 100, "step": 0.5, "bid": [[1, "x", 2]], "ask": [[0, 0, 1], [3]]})");
     QVERIFY(good && good->hasData());
     QCOMPARE(good->bid[0], (std::vector<double>{1, 0, 2}));
     QVERIFY(good->bid[1].empty());
     QCOMPARE(good->ask[1], std::vector<double>{3});
-    QVERIFY(!heatmapFromJson(jsonValue(R"({"t": [0], "price0": 100, "step": 0})"))->hasData());
-    QVERIFY(!heatmapFromJson(jsonValue(R"({"t": [0], "price0": null, "step": 1})"))->hasData());
-    QVERIFY(!heatmapFromJson(jsonValue(R"({"t": [], "price0": 1, "step": 1})"))->hasData());
+    QVERIFY(!heatmapFromBody(R"({"t": [0], "price0": 100, "step": 0})")->hasData());
+    QVERIFY(!heatmapFromBody(R"({"t": [0], "price0": null, "step": 1})")->hasData());
+    QVERIFY(!heatmapFromBody(R"({"t": [], "price0": 1, "step": 1})")->hasData());
 }

@@ -11,6 +11,8 @@ private slots:
     void syntheticOnlyOnExplicitFalse();
     void badRowsAreDroppedOneByOne();
     void unreadableAnswerIsRejected();
+    void numbersBeyondSixtyFourBitsReadAsDoubles_data();
+    void numbersBeyondSixtyFourBitsReadAsDoubles();
     void formingBar_data();
     void formingBar();
     void liveMinuteNeedsTimeAndPrices();

@@ -1,6 +1,5 @@
 #include "tst_indicator_conversion.h"
 
-#include "JsonFixture.h"
 #include "ui/market/IndicatorConversion.h"
 
 #include <QTest>
@@ -11,7 +10,7 @@ namespace {
 
 IndicatorBatch convert(const char* text)
 {
-    const auto batch = indicatorBatchFromJson(jsonValue(text));
+    const auto batch = indicatorBatchFromBody(text);
     return batch.value_or(IndicatorBatch{});
 }
 
@@ -31,7 +30,7 @@ void IndicatorConversionTest::nRealZeroHasNoNowTime()
     QCOMPARE(two.nowTime, std::optional<qint64>(120));
     const IndicatorBatch tooMany = convert(R"({"t": [60000], "n_real": 9})");
     QCOMPARE(tooMany.nReal, 1);
-    QVERIFY(!indicatorBatchFromJson(jsonValue("[]")));
+    QVERIFY(!indicatorBatchFromBody("[]"));
 }
 
 void IndicatorConversionTest::valuesWithoutTimeOrNumberAreDropped()

@@ -152,6 +152,34 @@ private slots:
         QVERIFY(statusOf(*result) == 0 && (*result)->error->kind == RequestError::Kind::BadBody);
     }
 
+    // A caller that reads the bytes itself gets them untouched, unreadable or not; failures are
+    // still read as the service's errors.
+    void unparsedAnswersKeepTheirBytes()
+    {
+        PipelineFixture f;
+        const auto request = [&f] {
+            auto result = std::make_shared<std::optional<RequestResult>>();
+            RequestOptions options;
+            options.unparsed = true;
+            f.client.request("GET", QStringLiteral("/candles"), std::move(options),
+                             [result](const RequestResult& r) { *result = r; });
+            return result;
+        };
+        const auto good = request();
+        f.transport.answer(200, " {\"t\": [1]} ");
+        QVERIFY(good->has_value() && (*good)->ok());
+        QCOMPARE((*good)->body, QByteArray(" {\"t\": [1]} "));
+        QVERIFY((*good)->value.isUndefined());
+        const auto unreadable = request();
+        f.transport.answer(200, "{not json");
+        QVERIFY(unreadable->has_value() && (*unreadable)->ok());
+        QCOMPARE((*unreadable)->body, QByteArray("{not json"));
+        const auto failed = request();
+        f.transport.answer(400, R"({"error": {"code": "bad_request", "message": "count out of range"}})");
+        QCOMPARE(statusOf(*failed), 400);
+        QCOMPARE((*failed)->error->api.message, QStringLiteral("count out of range"));
+    }
+
     void simultaneous401sShareOneRefresh()
     {
         PipelineFixture f;

@@ -56,7 +56,7 @@ void LinkFlow::enter(LinkState state)
 bool LinkFlow::canRetry() const
 {
     return m_state == LinkState::Error && m_retryState && m_error &&
-           !isLinkDecision(net::RequestResult{QJsonValue::Undefined, m_error});
+           !isLinkDecision(net::RequestResult::failure(*m_error));
 }
 
 void LinkFlow::retry()

@@ -1,5 +1,6 @@
 #include "ui/market/CandleConversion.h"
 
+#include "ui/market/JsonBody.h"
 #include "ui/market/JsonRead.h"
 
 #include <QJsonArray>
@@ -13,60 +14,51 @@ namespace talvo::market {
 
 namespace {
 
-QJsonArray arrayOf(const QJsonObject& object, const char* key)
+std::vector<double> quantities(json::Value column)
 {
-    return object.value(QLatin1String(key)).toArray();
-}
-
-std::optional<double> numberAt(const QJsonArray& values, qsizetype index)
-{
-    return index < values.size() ? json::number(values.at(index)) : std::nullopt;
-}
-
-std::vector<double> quantities(const QJsonValue& column)
-{
-    const QJsonArray values = column.toArray();
     std::vector<double> result;
-    result.reserve(size_t(values.size()));
-    for (const QJsonValue& value : values)
-        result.push_back(json::number(value).value_or(0));
+    result.reserve(json::sizeOf(column));
+    json::forEachElement(column, [&result](json::Element value) { result.push_back(json::number(value).value_or(0)); });
     return result;
 }
 
 } // namespace
 
-std::optional<CandleBatch> candleBatchFromJson(const QJsonValue& answer)
+std::optional<CandleBatch> candleBatchFromBody(const QByteArray& body)
 {
-    if (!answer.isObject())
-        return std::nullopt;
-    const QJsonObject object = answer.toObject();
-    const QJsonArray t = arrayOf(object, "t");
-    const QJsonArray o = arrayOf(object, "o");
-    const QJsonArray h = arrayOf(object, "h");
-    const QJsonArray l = arrayOf(object, "l");
-    const QJsonArray c = arrayOf(object, "c");
-    const QJsonArray v = arrayOf(object, "v");
-    const QJsonArray hasData = arrayOf(object, "has_data");
+    std::optional<CandleBatch> result;
+    json::readBody(body, [&result](json::Element answer) {
+        if (!answer.is_object())
+            return;
+        const std::vector<json::Element> t = json::elementsOf(json::member(answer, "t"));
+        const std::vector<json::Element> o = json::elementsOf(json::member(answer, "o"));
+        const std::vector<json::Element> h = json::elementsOf(json::member(answer, "h"));
+        const std::vector<json::Element> l = json::elementsOf(json::member(answer, "l"));
+        const std::vector<json::Element> c = json::elementsOf(json::member(answer, "c"));
+        const std::vector<json::Element> v = json::elementsOf(json::member(answer, "v"));
+        const std::vector<json::Element> hasData = json::elementsOf(json::member(answer, "has_data"));
 
-    CandleBatch batch;
-    batch.bars.reserve(size_t(t.size()));
-    batch.volume.reserve(size_t(t.size()));
-    for (qsizetype r = 0; r < t.size(); ++r) {
-        const auto time = json::epochMs(t.at(r));
-        const auto open = numberAt(o, r);
-        const auto high = numberAt(h, r);
-        const auto low = numberAt(l, r);
-        const auto close = numberAt(c, r);
-        if (!time || !open || !high || !low || !close)
-            continue;
-        const bool synthetic = r < hasData.size() && hasData.at(r).isBool() && !hasData.at(r).toBool();
-        const qint64 seconds = secondsFromMs(*time);
-        batch.bars.push_back(Bar{seconds, *open, *high, *low, *close, synthetic});
-        batch.volume.push_back(VolumePoint{seconds, numberAt(v, r).value_or(0), *close >= *open});
-    }
-    batch.asOf = json::epochMs(object.value(QLatin1String("as_of"))).value_or(0);
-    batch.lastOpen = object.value(QLatin1String("last_open")).toBool(false);
-    return batch;
+        CandleBatch batch;
+        batch.bars.reserve(t.size());
+        batch.volume.reserve(t.size());
+        for (size_t r = 0; r < t.size(); ++r) {
+            const auto time = json::epochMs(t[r]);
+            const auto open = json::number(json::at(o, r));
+            const auto high = json::number(json::at(h, r));
+            const auto low = json::number(json::at(l, r));
+            const auto close = json::number(json::at(c, r));
+            if (!time || !open || !high || !low || !close)
+                continue;
+            const bool synthetic = json::boolean(json::at(hasData, r)) == false;
+            const qint64 seconds = secondsFromMs(*time);
+            batch.bars.push_back(Bar{seconds, *open, *high, *low, *close, synthetic});
+            batch.volume.push_back(VolumePoint{seconds, json::number(json::at(v, r)).value_or(0), *close >= *open});
+        }
+        batch.asOf = json::epochMs(json::member(answer, "as_of")).value_or(0);
+        batch.lastOpen = json::boolean(json::member(answer, "last_open")).value_or(false);
+        result = std::move(batch);
+    });
+    return result;
 }
 
 std::optional<LiveMinute> liveMinuteFromJson(const QJsonValue& answer)
@@ -114,30 +106,32 @@ std::optional<std::vector<Closure>> closuresFromJson(const QJsonValue& answer)
     return closures;
 }
 
-std::optional<HeatmapAnswer> heatmapFromJson(const QJsonValue& answer)
+std::optional<HeatmapAnswer> heatmapFromBody(const QByteArray& body)
 {
-    if (!answer.isObject())
-        return std::nullopt;
-    const QJsonObject object = answer.toObject();
-    HeatmapAnswer heatmap;
-    const auto price0 = json::number(object.value(QLatin1String("price0")));
-    const auto step = json::number(object.value(QLatin1String("step")));
-    if (!price0 || !step || *step <= 0)
-        return heatmap; // no data for any column asked
-    heatmap.price0 = *price0;
-    heatmap.step = *step;
-    const QJsonArray t = arrayOf(object, "t");
-    const QJsonArray bid = arrayOf(object, "bid");
-    const QJsonArray ask = arrayOf(object, "ask");
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const auto time = json::epochMs(t.at(i));
-        if (!time)
-            continue;
-        heatmap.t.push_back(*time);
-        heatmap.bid.push_back(quantities(i < bid.size() ? bid.at(i) : QJsonValue()));
-        heatmap.ask.push_back(quantities(i < ask.size() ? ask.at(i) : QJsonValue()));
-    }
-    return heatmap;
+    std::optional<HeatmapAnswer> result;
+    json::readBody(body, [&result](json::Element answer) {
+        if (!answer.is_object())
+            return;
+        HeatmapAnswer& heatmap = result.emplace();
+        const auto price0 = json::number(json::member(answer, "price0"));
+        const auto step = json::number(json::member(answer, "step"));
+        if (!price0 || !step || *step <= 0)
+            return; // no data for any column asked
+        heatmap.price0 = *price0;
+        heatmap.step = *step;
+        const std::vector<json::Element> t = json::elementsOf(json::member(answer, "t"));
+        const std::vector<json::Element> bid = json::elementsOf(json::member(answer, "bid"));
+        const std::vector<json::Element> ask = json::elementsOf(json::member(answer, "ask"));
+        for (size_t i = 0; i < t.size(); ++i) {
+            const auto time = json::epochMs(t[i]);
+            if (!time)
+                continue;
+            heatmap.t.push_back(*time);
+            heatmap.bid.push_back(quantities(json::at(bid, i)));
+            heatmap.ask.push_back(quantities(json::at(ask, i)));
+        }
+    });
+    return result;
 }
 
 } // namespace talvo::market

@@ -6,14 +6,15 @@
 #include "ui/market/MarketRecords.h"
 #include "ui/market/TimeFrame.h"
 
+#include <QByteArray>
 #include <QJsonValue>
 
 #include <optional>
 
 namespace talvo::market {
 
-// Nothing when the answer is not an object.
-std::optional<CandleBatch> candleBatchFromJson(const QJsonValue& answer);
+// Nothing when the answer's bytes are not JSON or not an object.
+std::optional<CandleBatch> candleBatchFromBody(const QByteArray& body);
 
 // Nothing when `t` or a price is missing or not finite.
 std::optional<LiveMinute> liveMinuteFromJson(const QJsonValue& answer);
@@ -27,7 +28,7 @@ std::optional<FormingBar> formingBar(const std::optional<Bar>& last, double last
 // Nothing when the answer is not an object.
 std::optional<std::vector<Closure>> closuresFromJson(const QJsonValue& answer);
 
-// Nothing when the answer is not an object. Non-numeric quantities read as 0.
-std::optional<HeatmapAnswer> heatmapFromJson(const QJsonValue& answer);
+// Nothing when the answer's bytes are not JSON or not an object. Non-numeric quantities read as 0.
+std::optional<HeatmapAnswer> heatmapFromBody(const QByteArray& body);
 
 } // namespace talvo::market

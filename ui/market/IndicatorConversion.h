@@ -5,14 +5,14 @@
 
 #include "ui/market/MarketRecords.h"
 
-#include <QJsonValue>
+#include <QByteArray>
 
 #include <optional>
 
 namespace talvo::market {
 
-// Nothing when the answer is not an object.
-std::optional<IndicatorBatch> indicatorBatchFromJson(const QJsonValue& answer);
+// Nothing when the answer's bytes are not JSON or not an object.
+std::optional<IndicatorBatch> indicatorBatchFromBody(const QByteArray& body);
 
 // Marks in drawing order: by time, then down before up, then unconfirmed before confirmed.
 void sortMarks(std::vector<SignalMark>& marks);

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace talvo::market {
 
@@ -23,22 +24,30 @@ QJsonValue archiveFlag(bool archive)
     return archive ? QJsonValue(true) : QJsonValue(QJsonValue::Null);
 }
 
-// Runs a GET and converts a successful answer with `convert` (nothing means unreadable).
+// Runs a GET and converts a successful answer with `convert` (nothing means unreadable): from
+// the answer's bytes when `convert` reads bytes, else from the parsed value.
 template <typename T, typename Convert>
 void fetch(net::ServiceClient& client, const QString& path, net::Query query, net::AbortSignal signal,
            const QString& what, Convert convert, MarketCallback<T> done,
            std::optional<net::PauseWait> waitOutPause = std::nullopt)
 {
+    constexpr bool readsBytes = std::is_invocable_v<Convert, const QByteArray&>;
     net::RequestOptions options;
     options.query = std::move(query);
     options.signal = std::move(signal);
     options.waitOutPause = std::move(waitOutPause);
+    options.unparsed = readsBytes;
     client.request("GET", path, std::move(options),
                    [convert = std::move(convert), done = std::move(done), what](const net::RequestResult& result) {
                        MarketResult<T> outcome;
                        if (!result.ok()) {
                            outcome.error = result.error;
-                       } else if (auto value = convert(result.value)) {
+                       } else if (auto value = [&] {
+                                      if constexpr (readsBytes)
+                                          return convert(result.body);
+                                      else
+                                          return convert(result.value);
+                                  }()) {
                            outcome.value = std::move(*value);
                        } else {
                            outcome.error = net::RequestError::badBody(QStringLiteral("unreadable %1 answer").arg(what));
@@ -151,7 +160,7 @@ void fetchCandles(net::ServiceClient& client, const CandlesRequest& request, net
                   MarketCallback<CandleBatch> done)
 {
     fetch<CandleBatch>(client, QStringLiteral("/candles"), candlesQuery(request), std::move(signal),
-                       QStringLiteral("candles"), candleBatchFromJson, std::move(done));
+                       QStringLiteral("candles"), candleBatchFromBody, std::move(done));
 }
 
 void fetchLiveMinute(net::ServiceClient& client, const QString& instrument, net::AbortSignal signal,
@@ -165,14 +174,14 @@ void fetchIndicators(net::ServiceClient& client, const IndicatorsRequest& reques
                      MarketCallback<IndicatorBatch> done)
 {
     fetch<IndicatorBatch>(client, QStringLiteral("/indicators"), indicatorsQuery(request), std::move(signal),
-                          QStringLiteral("indicators"), indicatorBatchFromJson, std::move(done));
+                          QStringLiteral("indicators"), indicatorBatchFromBody, std::move(done));
 }
 
 void fetchIndicators(net::ServiceClient& client, const IndicatorsRequest& request, net::AbortSignal signal,
                      net::PauseWait waitOutPause, MarketCallback<IndicatorBatch> done)
 {
     fetch<IndicatorBatch>(client, QStringLiteral("/indicators"), indicatorsQuery(request), std::move(signal),
-                          QStringLiteral("indicators"), indicatorBatchFromJson, std::move(done),
+                          QStringLiteral("indicators"), indicatorBatchFromBody, std::move(done),
                           std::move(waitOutPause));
 }
 
@@ -180,7 +189,7 @@ void fetchHeatmap(net::ServiceClient& client, const HeatmapRequest& request, net
                   MarketCallback<HeatmapAnswer> done)
 {
     fetch<HeatmapAnswer>(client, QStringLiteral("/orderbook/heatmap"), heatmapQuery(request), std::move(signal),
-                         QStringLiteral("order book"), heatmapFromJson, std::move(done));
+                         QStringLiteral("order book"), heatmapFromBody, std::move(done));
 }
 
 void fetchCoverage(net::ServiceClient& client, const QString& canonical, net::AbortSignal signal,

@@ -34,6 +34,8 @@ struct RequestOptions final {
     AbortSignal signal;
     bool keepAlive = false;
     std::optional<PauseWait> waitOutPause;
+    // The answer's bytes go to RequestResult::body unparsed, for a caller that reads them itself.
+    bool unparsed = false;
 };
 
 } // namespace talvo::net

@@ -197,7 +197,7 @@ void ServiceClient::refuse(const std::shared_ptr<Call>& call, const RequestError
         hold(call, error);
         return;
     }
-    call->answer(RequestResult{QJsonValue::Undefined, error});
+    call->answer(RequestResult::failure(error));
 }
 
 void ServiceClient::hold(const std::shared_ptr<Call>& call, const RequestError& reason)
@@ -280,17 +280,17 @@ HttpRequest ServiceClient::buildRequest(const Call& call) const
 void ServiceClient::send(std::shared_ptr<Call> call, bool afterRenewal)
 {
     std::weak_ptr<bool> alive = m_alive;
-    m_transport.send(
-        buildRequest(*call), call->options.signal, [this, alive, call, afterRenewal](const HttpResult& result) {
-            if (!alive.lock())
-                return;
-            if (const auto* failure = std::get_if<NetworkFailure>(&result)) {
-                m_reconnect.unanswered();
-                call->answer(RequestResult{QJsonValue::Undefined, RequestError::network(failure->message)});
-                return;
-            }
-            onAnswer(call, afterRenewal, std::get<HttpAnswer>(result));
-        });
+    m_transport.send(buildRequest(*call), call->options.signal,
+                     [this, alive, call, afterRenewal](const HttpResult& result) {
+                         if (!alive.lock())
+                             return;
+                         if (const auto* failure = std::get_if<NetworkFailure>(&result)) {
+                             m_reconnect.unanswered();
+                             call->answer(RequestResult::failure(RequestError::network(failure->message)));
+                             return;
+                         }
+                         onAnswer(call, afterRenewal, std::get<HttpAnswer>(result));
+                     });
 }
 
 void ServiceClient::onAnswer(std::shared_ptr<Call> call, bool afterRenewal, const HttpAnswer& answer)
@@ -305,8 +305,8 @@ void ServiceClient::onAnswer(std::shared_ptr<Call> call, bool afterRenewal, cons
                 return;
             switch (outcome.kind) {
             case RefreshOutcome::Kind::Limited: refuse(call, pauseRefusal(m_deps.gate)); return;
-            case RefreshOutcome::Kind::Offline:
-                call->answer(RequestResult{QJsonValue::Undefined, outcome.error});
+            case RefreshOutcome::Kind::Offline: // always with the refresh's own failure
+                call->answer(RequestResult::failure(*outcome.error));
                 return;
             case RefreshOutcome::Kind::Ok: send(call, true); return;
             case RefreshOutcome::Kind::Ended:
@@ -333,16 +333,17 @@ void ServiceClient::finishWithAnswer(const std::shared_ptr<Call>& call, const Ht
         }
         if (error.status == http::kInternalServerError && error.message == QStringLiteral("market unavailable"))
             m_marketOutage.unavailable();
-        call->answer(RequestResult{QJsonValue::Undefined, RequestError::fromApi(std::move(error))});
+        call->answer(RequestResult::failure(RequestError::fromApi(std::move(error))));
         return;
     }
     RequestResult result;
-    const QByteArray text = answer.body.trimmed();
-    if (!text.isEmpty()) {
+    if (call->options.unparsed) {
+        result.body = answer.body;
+    } else if (const QByteArray text = answer.body.trimmed(); !text.isEmpty()) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson("[" + answer.body + "]", &parseError);
         if (parseError.error != QJsonParseError::NoError || document.array().size() != 1) {
-            call->answer(RequestResult{QJsonValue::Undefined, RequestError::badBody(parseError.errorString())});
+            call->answer(RequestResult::failure(RequestError::badBody(parseError.errorString())));
             return;
         }
         result.value = document.array().first();

@@ -31,11 +31,19 @@ namespace talvo::net {
 class RateLimitGate;
 class TokenRenewal;
 
-// The outcome of one request: a value (undefined for an empty body) or an error.
+// The outcome of one request: a value (undefined for an empty body), or the body's bytes when
+// the request asked for them unparsed, or an error.
 struct RequestResult final {
     QJsonValue value = QJsonValue::Undefined;
     std::optional<RequestError> error;
+    QByteArray body;
     bool ok() const { return !error.has_value(); }
+    static RequestResult failure(RequestError error)
+    {
+        RequestResult result;
+        result.error = std::move(error);
+        return result;
+    }
 };
 
 using RequestCallback = std::function<void(const RequestResult&)>;
