@@ -5,6 +5,7 @@
 #include "CanvasScene.h"
 #include "TestScenes.h"
 #include "ui/drawing/canvas/LineStroker.h"
+#include "ui/drawing/canvas/PaneLayers.h"
 #include "ui/drawing/canvas/RasterFill.h"
 #include "ui/drawing/canvas/RasterTarget.h"
 
@@ -257,6 +258,40 @@ private slots:
         QVERIFY2(difference.largest <= kEdgeTolerance, qPrintable(QString::number(difference.largest)));
         // Only antialiased edges: a shifted or missing shape would change far more.
         QVERIFY(difference.beyondRounding * 50 < pixels);
+    }
+
+    // The pane layers are bands of one buffer: each keeps its own pixels, through layouts at other
+    // heights too, and the buffer of a canvas that closed serves the next one. Larger than any
+    // frame the other cases paint, so that no buffer they left behind is taken instead.
+    void paneLayersKeepApartAndAreRecycled()
+    {
+        const std::vector<std::vector<QSize>> layouts{
+            {{3000, 1200}, {3000, 500}, {3000, 300}},
+            {{3000, 300}, {3000, 1}, {3000, 1699}},
+            {{3100, 1900}, {3100, 0}, {3100, 90}}, // grows
+        };
+        const std::vector<QRgb> colours{qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200)};
+        const uchar* closedStorage = nullptr;
+        {
+            PaneLayers layers;
+            for (const std::vector<QSize>& sizes : layouts) {
+                layers.layOut(sizes, QImage::Format_RGB32);
+                QCOMPARE(layers.size(), sizes.size());
+                for (std::size_t i = 0; i < sizes.size(); ++i) {
+                    QCOMPARE(layers[i].size(), sizes[i].expandedTo(QSize(1, 1)));
+                    QPainter(&layers[i]).fillRect(layers[i].rect(), QColor(colours[i]));
+                }
+                for (std::size_t i = 0; i < sizes.size(); ++i) {
+                    const QImage& layer = layers[i];
+                    for (const QPoint corner : {QPoint(0, 0), QPoint(layer.width() - 1, layer.height() - 1)})
+                        QCOMPARE(layer.pixel(corner), colours[i]);
+                }
+            }
+            closedStorage = layers[0].constBits();
+        }
+        PaneLayers next;
+        next.layOut({{3000, 900}, {3000, 900}}, QImage::Format_RGB32);
+        QCOMPARE(next[0].constBits(), closedStorage);
     }
 };
 

@@ -153,7 +153,10 @@ void ChartCanvas::prepareFrame()
     if (pending.level() == RedrawLevel::Full || m_layoutDirty) {
         relayout();
         m_layerRatio = ratio;
-        m_paneLayers.assign(std::size_t(m_model.paneCount()), QImage());
+        std::vector<QSize> layerSizes;
+        for (int pane = 0; pane < m_model.paneCount(); ++pane)
+            layerSizes.push_back(paneLayerSize(pane));
+        m_paneLayers.layOut(layerSizes, kLayerFormat); // each painted over in full below
         m_paneLiveRects.assign(std::size_t(m_model.paneCount()), {});
         for (int pane = 0; pane < m_model.paneCount(); ++pane)
             renderPaneLayer(pane);
@@ -185,13 +188,14 @@ std::vector<ValueRange> ChartCanvas::paneScaleRanges(int pane) const
     return ranges;
 }
 
-void ChartCanvas::renderPaneLayer(int pane)
+QSize ChartCanvas::paneLayerSize(int pane) const
 {
     const QRect row = m_layout.paneRow(pane);
-    QImage& layer = m_paneLayers[std::size_t(pane)];
-    const QSize bitmap(int(std::ceil(row.width() * m_layerRatio)), int(std::ceil(row.height() * m_layerRatio)));
-    if (layer.size() != bitmap)
-        layer = QImage(bitmap.expandedTo(QSize(1, 1)), kLayerFormat);
+    return {int(std::ceil(row.width() * m_layerRatio)), int(std::ceil(row.height() * m_layerRatio))};
+}
+
+void ChartCanvas::renderPaneLayer(int pane)
+{
     ++m_stats.paneLayerRenders;
     paintIntoPaneLayer(pane, {});
     m_paneLiveRects[std::size_t(pane)] = paneLiveRects({m_model, pane, m_style, m_layout, m_ticks, m_layerRatio});

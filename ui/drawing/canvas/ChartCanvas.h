@@ -8,6 +8,7 @@
 #include "ui/drawing/canvas/ChartModel.h"
 #include "ui/drawing/canvas/HitTest.h"
 #include "ui/drawing/canvas/PaneGeometry.h"
+#include "ui/drawing/canvas/PaneLayers.h"
 #include "ui/drawing/canvas/TimeLabels.h"
 
 #include <QHash>
@@ -142,6 +143,8 @@ private:
     void prepareFrame();
     void relayout();
     int neededPriceAxisWidth() const;
+    // A pane's layer in device pixels.
+    QSize paneLayerSize(int pane) const;
     void renderPaneLayer(int pane);
     void renderPaneTail(int pane, int firstChangedIndex);
     void paintIntoPaneLayer(int pane, const QRegion& region);
@@ -161,7 +164,7 @@ private:
     CrosshairOptions m_crosshairOptions;
     CanvasLayout m_layout;
     std::vector<TimeTick> m_ticks;
-    std::vector<QImage> m_paneLayers;
+    PaneLayers m_paneLayers;
     // Per pane, what moved with the newest values at the last paint (see paneLiveRects).
     std::vector<std::vector<QRect>> m_paneLiveRects;
     QPixmap m_timeAxisLayer;

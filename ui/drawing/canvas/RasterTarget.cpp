@@ -113,8 +113,12 @@ public:
         m_height = height;
         m_stride = width + 2;
         const std::size_t cells = std::size_t(m_stride) * std::size_t(height);
-        if (m_cells.size() < cells)
+        if (m_cells.size() < cells) {
+            // Grown in place up to the largest mask: a reallocation would copy the scratch and
+            // fault in fresh pages for all of it, in the frame that needs a taller band.
+            m_cells.reserve(std::max(cells, std::size_t(kMaxMaskCells)));
             m_cells.resize(cells, 0.0f);
+        }
         if (m_rowFrom.size() < std::size_t(height)) {
             m_rowFrom.resize(std::size_t(height));
             m_rowTo.resize(std::size_t(height));

@@ -10,13 +10,14 @@ bool HeatRaster::prepare(int paneWidthPx, int paneHeightPx)
     m_slots.clear();
     m_segments.clear();
     const QSize size(paneWidthPx, paneHeightPx);
-    if (paneWidthPx <= 0 || paneHeightPx <= 0)
+    if (paneWidthPx <= 0 || paneHeightPx <= 0 ||
+        std::size_t(paneWidthPx) * std::size_t(paneHeightPx) > canvas::RecycledPixels::kMaxPixels)
         return false;
     if (m_image.size() != size) {
-        m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_image = QImage(); // before the storage may move
+        m_pixels.reserve(std::size_t(paneWidthPx) * std::size_t(paneHeightPx));
+        m_image = m_pixels.imageOver(size, QImage::Format_ARGB32_Premultiplied);
         m_dirty = {};
-        if (m_image.isNull())
-            return false;
         m_image.fill(Qt::transparent);
         return true;
     }
@@ -83,6 +84,7 @@ void HeatRaster::paint()
 void HeatRaster::release()
 {
     m_image = QImage();
+    m_pixels.release();
     m_dirty = {};
     m_slots = {};
     m_segments = {};

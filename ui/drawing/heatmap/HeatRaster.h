@@ -4,6 +4,8 @@
 // the last frame is kept so only that is cleared. Stretching the slots here, rather than when the
 // buffer is copied onto the pane, keeps that copy an unscaled blend.
 
+#include "ui/drawing/canvas/RecycledPixels.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -49,6 +51,7 @@ private:
         std::size_t end = 0;
     };
 
+    canvas::RecycledPixels m_pixels; // declared first so that the image over it goes first
     QImage m_image;
     QRect m_dirty;
     std::vector<Slot> m_slots;
