@@ -249,6 +249,25 @@ private slots:
         QCOMPARE(layouts.count(), 2);
     }
 
+    // The chart asks for the layout on every data change; asked again with nothing changed, the
+    // layout stands, while a change that needs a new one still gets it before the frame.
+    void theLayoutIsMadeOncePerChange()
+    {
+        CandleScene scene;
+        scene.canvas.grab();
+        scene.canvas.resetRenderStats();
+        scene.candles->setData({{1000, 100, 101, 99, 100}, {1060, 100, 102, 99, 101}});
+        scene.canvas.canvasLayout();
+        scene.canvas.canvasLayout();
+        scene.canvas.paneGeometry(0);
+        QCOMPARE(scene.canvas.renderStats().layouts, 1);
+        scene.candles->setData({{1000, 100, 101, 99, 100}});
+        QCOMPARE(scene.canvas.canvasLayout().plotWidth, 400 - scene.canvas.canvasLayout().priceAxisWidth);
+        QCOMPARE(scene.canvas.renderStats().layouts, 2);
+        scene.canvas.grab();
+        QCOMPARE(scene.canvas.renderStats().layouts, 3); // the frame lays out as before
+    }
+
     void aDataChangeRepaintsItsPane()
     {
         CandleScene scene;

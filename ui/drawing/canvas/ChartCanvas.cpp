@@ -74,7 +74,10 @@ double ChartCanvas::pixelRatio() const
 
 const CanvasLayout& ChartCanvas::canvasLayout()
 {
-    if (m_layoutDirty || m_model.pendingInvalidation().level() == RedrawLevel::Full)
+    // A full invalidation may change the axis width and the panes; asked again before the frame
+    // with nothing changed since (the chart asks on every data change), the layout stands.
+    if (m_layoutDirty || (m_model.pendingInvalidation().level() == RedrawLevel::Full &&
+                          m_model.fullInvalidations() != m_laidOutAtInvalidation))
         relayout();
     return m_layout;
 }
@@ -116,6 +119,7 @@ int ChartCanvas::neededPriceAxisWidth() const
 void ChartCanvas::relayout()
 {
     m_layoutDirty = false;
+    ++m_stats.layouts;
     const std::vector<QRect> panesBefore = m_layout.panes;
     const auto apply = [this](int axisWidth) {
         m_layout =
@@ -137,6 +141,7 @@ void ChartCanvas::relayout()
                         metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + m_style.timeTickGapPx);
     const bool ticksChanged = ticks != m_ticks;
     m_ticks = std::move(ticks);
+    m_laidOutAtInvalidation = m_model.fullInvalidations();
     if (m_layout.panes != panesBefore)
         emit layoutChanged();
     if (ticksChanged)

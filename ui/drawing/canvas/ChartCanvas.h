@@ -47,6 +47,7 @@ struct RenderStats {
     // Layers painted again only from a changed bar onwards (a live edit that kept the price scale).
     int paneTailRenders = 0;
     int timeAxisRenders = 0;
+    int layouts = 0;
 };
 
 class ChartCanvas final : public QWidget {
@@ -172,6 +173,7 @@ private:
     double m_ratioOverride = 0;
     double m_layerRatio = 0;
     bool m_layoutDirty = true;
+    quint64 m_laidOutAtInvalidation = 0; // the model's full invalidations at the last layout
     std::optional<QPointF> m_crosshair;
     Drag m_drag;
     RenderStats m_stats;

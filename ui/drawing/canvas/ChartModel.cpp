@@ -208,6 +208,8 @@ const PriceScale& ChartModel::scaleOf(const Series& series) const
 void ChartModel::invalidate(RedrawLevel level, int pane)
 {
     m_pending.merge(level, pane);
+    if (level == RedrawLevel::Full)
+        ++m_fullInvalidations;
     if (m_redrawHook)
         m_redrawHook();
 }

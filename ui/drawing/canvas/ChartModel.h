@@ -75,6 +75,8 @@ public:
 
     void invalidate(RedrawLevel level, int pane = -1);
     const Invalidation& pendingInvalidation() const { return m_pending; }
+    // Counts the full invalidations, so that a layout made since the last one can be kept.
+    quint64 fullInvalidations() const { return m_fullInvalidations; }
     Invalidation takeInvalidation();
 
 private:
@@ -97,6 +99,7 @@ private:
     std::vector<std::unique_ptr<Series>> m_series;
     SeriesId m_nextSeriesId = 1;
     Invalidation m_pending;
+    quint64 m_fullInvalidations = 0;
     std::function<void()> m_redrawHook;
 };
 
