@@ -13,6 +13,7 @@
 #include "ui/widgets/SegmentedControl.h"
 #include "ui/widgets/StyleSheet.h"
 #include "ui/widgets/Toasts.h"
+#include "ui/widgets/WrappedLabel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +36,7 @@ private slots:
     void init() { i18n::setLocale(QStringLiteral("en")); }
     void cleanup() { i18n::setLocale(QStringLiteral("en")); }
     void aFifthToastPushesOutTheOldest();
+    void wrappedLabelsKnowTheirHeightUntilSomethingChanges();
     void toastsExpireAfterFourSeconds();
     void toastsStandBottomRight();
     void copyShowsCheckMarkFor1600Ms();
@@ -339,6 +341,42 @@ void ControlTest::iconDrawingsAreSharedPerColourSizeAndRatio()
     // The drawing is in the colour asked for.
     QCOMPARE(first.toImage().pixelColor(8, 12).red(), 255);
     QCOMPARE(svgPixmap(body, Qt::blue, 16, 1.0).toImage().pixelColor(8, 12).blue(), 255);
+}
+
+// The remembered height is always the one Qt's label measures, through changes of text, width,
+// font and style.
+void ControlTest::wrappedLabelsKnowTheirHeightUntilSomethingChanges()
+{
+    const QString words = QStringLiteral("Shows the prediction fan of every indicator that draws one on the chart");
+    widgets::WrappedLabel label;
+    QLabel reference;
+    reference.setWordWrap(true);
+    const auto same = [&] {
+        for (const int width : {80, 200, 80, 640, 200}) {
+            if (label.heightForWidth(width) != reference.heightForWidth(width))
+                return false;
+        }
+        return true;
+    };
+    label.setText(words);
+    reference.setText(words);
+    QVERIFY(same());
+    QVERIFY(label.heightForWidth(80) > label.heightForWidth(640)); // it does wrap
+    label.setText(words + words);
+    reference.setText(words + words);
+    QVERIFY(same());
+    QFont larger = label.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    label.setFont(larger);
+    reference.setFont(larger);
+    QVERIFY(same());
+    const QString padded = QStringLiteral("QLabel { padding: 12px; }");
+    label.setStyleSheet(padded);
+    reference.setStyleSheet(padded);
+    QVERIFY(same());
+    label.setContentsMargins(10, 20, 10, 20);
+    reference.setContentsMargins(10, 20, 10, 20);
+    QVERIFY(same());
 }
 
 int runControlTests(int argc, char** argv)

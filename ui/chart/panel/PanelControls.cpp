@@ -1,6 +1,7 @@
 #include "ui/chart/panel/PanelControls.h"
 
 #include "ui/widgets/Switch.h"
+#include "ui/widgets/WrappedLabel.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -21,9 +22,8 @@ QLabel* makeSectionTitle(widgets::TextSource text, QWidget* parent)
 
 QLabel* makeHint(widgets::TextSource text, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new widgets::WrappedLabel(parent);
     label->setObjectName(QStringLiteral("panelHint"));
-    label->setWordWrap(true);
     if (!text)
         return label;
     widgets::bindText(label, std::move(text), [label](const QString& value) {
@@ -35,13 +35,12 @@ QLabel* makeHint(widgets::TextSource text, QWidget* parent)
 
 SwitchRow::SwitchRow(widgets::TextSource label, widgets::TextSource title, QWidget* parent)
     : QWidget(parent)
-    , m_label(new QLabel(this))
+    , m_label(new widgets::WrappedLabel(this))
     , m_switch(new widgets::Switch(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(8);
-    m_label->setWordWrap(true);
     layout->addWidget(m_label, 1);
     layout->addWidget(m_switch, 0, Qt::AlignVCenter);
     m_switch->setLabel(label);
@@ -74,7 +73,7 @@ void SwitchRow::mouseReleaseEvent(QMouseEvent* event)
 SliderRow::SliderRow(widgets::TextSource label, widgets::TextSource accessibleName, int minimum, int maximum, int step,
                      std::function<QString(int)> valueText, QWidget* parent, const QStringList& tickLabels)
     : QWidget(parent)
-    , m_label(new QLabel(this))
+    , m_label(new widgets::WrappedLabel(this))
     , m_value(new QLabel(this))
     , m_slider(new QSlider(Qt::Horizontal, this))
     , m_valueText(std::move(valueText))
@@ -85,7 +84,6 @@ SliderRow::SliderRow(widgets::TextSource label, widgets::TextSource accessibleNa
     layout->setSpacing(2);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    m_label->setWordWrap(true);
     m_value->setObjectName(QStringLiteral("panelValue"));
     head->addWidget(m_label, 1);
     head->addWidget(m_value, 0, Qt::AlignRight | Qt::AlignTop);
