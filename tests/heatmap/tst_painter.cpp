@@ -127,6 +127,14 @@ private slots:
         QCOMPARE(qAlpha(light.pixel(5, scene.rowY(0))), 129);
         QCOMPARE(qAlpha(dark.pixel(5, scene.rowY(9))), 242);
         QCOMPARE(qAlpha(light.pixel(5, scene.rowY(9))), 242);
+        // Painters made one after the other each follow their own theme and stops.
+        QCOMPARE(scene.render(*painterFor(layer, {0, 1}, true)), dark);
+        HeatmapPainter otherStops;
+        HeatTheme theme = testTheme(true);
+        theme.heatStops[4] = QStringLiteral("#00ff00");
+        otherStops.setTheme(theme);
+        QVERIFY(otherStops.ramp() != painterFor(layer)->ramp());
+        QCOMPARE(otherStops.ramp(), heatRamp(theme.heatStops, true));
     }
 
     void sharedPixelsShowTheHighestLevel()

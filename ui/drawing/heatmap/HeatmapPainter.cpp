@@ -60,8 +60,21 @@ void HeatmapPainter::setSettings(const HeatSettings& settings)
 void HeatmapPainter::setTheme(const HeatTheme& theme)
 {
     m_theme = theme;
-    m_ramp = heatRamp(theme.heatStops, theme.dark);
-    m_pixels = heatPixelsOf(m_ramp);
+    // Every composition of a chart makes a painter, nearly always with the theme of the last one;
+    // the ramp goes through colour texts, so the last one made is kept.
+    struct MadeRamp {
+        std::array<QString, 5> stops;
+        bool dark = false;
+        QList<QString> ramp;
+        HeatPixels pixels{};
+    };
+    thread_local std::optional<MadeRamp> last;
+    if (!last || last->stops != theme.heatStops || last->dark != theme.dark) {
+        QList<QString> ramp = heatRamp(theme.heatStops, theme.dark);
+        last = MadeRamp{theme.heatStops, theme.dark, ramp, heatPixelsOf(ramp)};
+    }
+    m_ramp = last->ramp;
+    m_pixels = last->pixels;
 }
 
 double HeatmapPainter::scaleFor(const MergeKey& key)
