@@ -1,5 +1,7 @@
 #include "ui/market/JsonBody.h"
 
+#include "ui/market/JsonRead.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -8,8 +10,6 @@
 namespace talvo::market::json {
 
 namespace {
-
-constexpr double kSafeInteger = 9007199254740991.0;
 
 // One parser per thread, kept: its buffers grow to the largest answer once instead of being
 // allocated for every answer.
@@ -95,18 +95,12 @@ std::optional<double> number(Value value)
 
 std::optional<qint64> integer(Value value)
 {
-    const auto result = number(value);
-    if (!result || std::floor(*result) != *result || std::abs(*result) > kSafeInteger)
-        return std::nullopt;
-    return static_cast<qint64>(*result);
+    return wholeNumber(number(value));
 }
 
 std::optional<qint64> epochMs(Value value)
 {
-    const auto result = number(value);
-    if (!result || std::abs(*result) > kSafeInteger)
-        return std::nullopt;
-    return static_cast<qint64>(std::floor(*result));
+    return flooredMs(number(value));
 }
 
 std::optional<QString> text(Value value)

@@ -18,20 +18,28 @@ std::optional<double> number(const QJsonValue& value)
     return result;
 }
 
+std::optional<qint64> wholeNumber(std::optional<double> number)
+{
+    if (!number || std::floor(*number) != *number || std::abs(*number) > kSafeInteger)
+        return std::nullopt;
+    return static_cast<qint64>(*number);
+}
+
+std::optional<qint64> flooredMs(std::optional<double> number)
+{
+    if (!number || std::abs(*number) > kSafeInteger)
+        return std::nullopt;
+    return static_cast<qint64>(std::floor(*number));
+}
+
 std::optional<qint64> integer(const QJsonValue& value)
 {
-    const auto result = number(value);
-    if (!result || std::floor(*result) != *result || std::abs(*result) > kSafeInteger)
-        return std::nullopt;
-    return static_cast<qint64>(*result);
+    return wholeNumber(number(value));
 }
 
 std::optional<qint64> epochMs(const QJsonValue& value)
 {
-    const auto result = number(value);
-    if (!result || std::abs(*result) > kSafeInteger)
-        return std::nullopt;
-    return static_cast<qint64>(std::floor(*result));
+    return flooredMs(number(value));
 }
 
 std::optional<QString> text(const QJsonValue& value)

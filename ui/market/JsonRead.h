@@ -18,4 +18,9 @@ std::optional<qint64> epochMs(const QJsonValue& value);
 // A text, or nothing.
 std::optional<QString> text(const QJsonValue& value);
 
+// The rules for numbers read, shared with the readers of JsonBody.h: a whole number within the
+// safe integer range, and a number floored to whole milliseconds.
+std::optional<qint64> wholeNumber(std::optional<double> number);
+std::optional<qint64> flooredMs(std::optional<double> number);
+
 } // namespace talvo::market::json
