@@ -60,21 +60,28 @@ void HeatmapPainter::setSettings(const HeatSettings& settings)
 void HeatmapPainter::setTheme(const HeatTheme& theme)
 {
     m_theme = theme;
-    // Every composition of a chart makes a painter, nearly always with the theme of the last one;
-    // the ramp goes through colour texts, so the last one made is kept.
+    // Every composition of a chart makes a painter, and the few themes in use come round again
+    // and again; the ramp goes through colour texts, so the last few made are kept.
     struct MadeRamp {
         std::array<QString, 5> stops;
         bool dark = false;
         QList<QString> ramp;
         HeatPixels pixels{};
     };
-    thread_local std::optional<MadeRamp> last;
-    if (!last || last->stops != theme.heatStops || last->dark != theme.dark) {
+    constexpr std::size_t kKeptRamps = 4;
+    thread_local std::vector<MadeRamp> made;
+    auto found = std::find_if(made.begin(), made.end(), [&theme](const MadeRamp& ramp) {
+        return ramp.stops == theme.heatStops && ramp.dark == theme.dark;
+    });
+    if (found == made.end()) {
+        if (made.size() == kKeptRamps)
+            made.pop_back();
         QList<QString> ramp = heatRamp(theme.heatStops, theme.dark);
-        last = MadeRamp{theme.heatStops, theme.dark, ramp, heatPixelsOf(ramp)};
+        made.insert(made.begin(), MadeRamp{theme.heatStops, theme.dark, ramp, heatPixelsOf(ramp)});
+        found = made.begin();
     }
-    m_ramp = last->ramp;
-    m_pixels = last->pixels;
+    m_ramp = found->ramp;
+    m_pixels = found->pixels;
 }
 
 double HeatmapPainter::scaleFor(const MergeKey& key)
