@@ -12,6 +12,7 @@
 #include "ui/chart/legend/LegendValues.h"
 #include "ui/chart/legend/MagnifierChart.h"
 #include "ui/chart/legend/MagnifierDrawer.h"
+#include "ui/chart/legend/OhlcText.h"
 #include "ui/chart/legend/PaneLegend.h"
 #include "ui/core/ManualTimers.h"
 #include "ui/drawing/ChartController.h"
@@ -215,6 +216,25 @@ private slots:
         QCOMPARE(headBar(store, forming, std::nullopt), forming.bar);
         QCOMPARE(headBar(store, forming, forming.bar.time), forming.bar);
         QCOMPARE(headBar(store, forming, some.time), some);
+
+        // The head row shows the newest bar's prices, the hovered bar's while hovering, and
+        // takes the width its texts need.
+        auto* ohlc = rig.host.findChild<OhlcText*>(QStringLiteral("legendOhlc"));
+        QVERIFY(ohlc);
+        const int decimals = rig.legend->state().head.priceDecimals;
+        const auto textOf = [decimals](const market::Bar& bar) {
+            return QStringLiteral("O %1  H %2  L %3  C %4")
+                .arg(i18n::localDecimals(bar.open, decimals), i18n::localDecimals(bar.high, decimals),
+                     i18n::localDecimals(bar.low, decimals), i18n::localDecimals(bar.close, decimals));
+        };
+        QCOMPARE(ohlc->text(), textOf(store.bars.back()));
+        rig.legend->setHover(hoverAt(some.time));
+        QCOMPARE(ohlc->text(), textOf(some));
+        QCOMPARE(ohlc->accessibleName(), textOf(some));
+        QVERIFY(ohlc->width() >= ohlc->sizeHint().width() && ohlc->sizeHint().width() > 0);
+        // Setting the same again reports no change (the legend keeps its sizes then).
+        QVERIFY(ohlc->setParts({{QStringLiteral("O"), QStringLiteral("1")}}, Qt::gray, Qt::green));
+        QVERIFY(!ohlc->setParts({{QStringLiteral("O"), QStringLiteral("1")}}, Qt::gray, Qt::green));
     }
 
     void withdrawnMarksOnlyWhileShown()

@@ -5,6 +5,7 @@
 #include "ui/chart/legend/LegendItem.h"
 #include "ui/chart/legend/LegendRow.h"
 #include "ui/chart/legend/LegendValues.h"
+#include "ui/chart/legend/OhlcText.h"
 #include "ui/i18n/Localisation.h"
 #include "ui/i18n/Numbers.h"
 #include "ui/i18n/ZoneTime.h"
@@ -79,7 +80,8 @@ void PaneLegend::sync(const drawing::PaneBox& box, const LegendState& state)
     m_groupCodes.clear();
     m_toggle = nullptr;
     m_room = nullptr;
-    m_symbol = m_frame = m_exchange = m_ohlc = m_forward = nullptr;
+    m_symbol = m_frame = m_exchange = m_forward = nullptr;
+    m_ohlc = nullptr;
     m_rows = 0;
 
     const std::vector<LegendGroup> groups = paneGroups(m_box.id, state.catalog, state.visible);
@@ -146,12 +148,7 @@ QWidget* PaneLegend::headRow()
         label->setObjectName(QStringLiteral("legendExchange"));
         return label;
     });
-    m_ohlc = m_kept.take(QStringLiteral("head/ohlc"), [row] {
-        auto* label = new QLabel(row);
-        label->setTextFormat(Qt::RichText);
-        label->setObjectName(QStringLiteral("legendOhlc"));
-        return label;
-    });
+    m_ohlc = m_kept.take(QStringLiteral("head/ohlc"), [row] { return new OhlcText(row); });
     m_rowsChanged = row->arrange({m_symbol, m_frame, m_exchange, m_ohlc}) || m_rowsChanged;
     return row;
 }
@@ -344,16 +341,14 @@ bool PaneLegend::refreshHead(const LegendState& state)
     }
     changed = changed || exchangeWasHidden != m_exchange->isHidden();
     if (!bar)
-        return widgets::showText(m_ohlc, QString()) || changed;
+        return m_ohlc->setParts({}, state.colours.muted, state.colours.muted) || changed;
     const QColor colour = bar->close >= bar->open ? state.colours.up : state.colours.down;
-    QStringList parts;
+    std::vector<OhlcText::Part> parts;
     const std::pair<const char*, double> values[] = {
         {"O", bar->open}, {"H", bar->high}, {"L", bar->low}, {"C", bar->close}};
-    for (const auto& [letter, value] : values) {
-        parts.append(coloured(QString::fromLatin1(letter), state.colours.muted) + QLatin1Char(' ') +
-                     coloured(i18n::localDecimals(value, head.priceDecimals), colour));
-    }
-    return widgets::showText(m_ohlc, parts.join(QStringLiteral("&nbsp;&nbsp;"))) || changed;
+    for (const auto& [letter, value] : values)
+        parts.push_back({QString::fromLatin1(letter), i18n::localDecimals(value, head.priceDecimals)});
+    return m_ohlc->setParts(std::move(parts), state.colours.muted, colour) || changed;
 }
 
 void PaneLegend::refresh(const LegendState& state, qint64 nowMs)

@@ -22,6 +22,7 @@ class EyeButton;
 class FlatTextButton;
 class LegendItem;
 class LegendRow;
+class OhlcText;
 
 class PaneLegend final : public QFrame {
     Q_OBJECT
@@ -85,7 +86,7 @@ private:
     QLabel* m_symbol = nullptr;
     QLabel* m_frame = nullptr;
     QLabel* m_exchange = nullptr;
-    QLabel* m_ohlc = nullptr;
+    OhlcText* m_ohlc = nullptr;
     QLabel* m_forward = nullptr;
 };
 
