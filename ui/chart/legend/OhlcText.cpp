@@ -28,7 +28,7 @@ bool OhlcText::setParts(std::vector<Part> parts, const QColor& letters, const QC
     m_letters = letters;
     m_values = values;
     if (textsChanged) {
-        m_sizeHint.reset();
+        m_placement.reset();
         setAccessibleName(text());
         updateGeometry();
     }
@@ -44,27 +44,35 @@ QString OhlcText::text() const
     return parts.join(QStringLiteral("  "));
 }
 
-QSize OhlcText::sizeHint() const
+const OhlcText::Placement& OhlcText::placement() const
 {
-    if (m_sizeHint)
-        return *m_sizeHint;
+    if (m_placement)
+        return *m_placement;
     const QFontMetrics metrics(font());
     const int space = metrics.horizontalAdvance(QLatin1Char(' '));
-    int width = 0;
+    Placement placed;
+    int x = 0;
     for (const Part& part : m_parts) {
-        if (width > 0)
-            width += kPartGapSpaces * space;
-        width +=
-            metrics.horizontalAdvance(part.letter) + kLetterGapSpaces * space + metrics.horizontalAdvance(part.value);
+        if (x > 0)
+            x += kPartGapSpaces * space;
+        const int valueX = x + metrics.horizontalAdvance(part.letter) + kLetterGapSpaces * space;
+        placed.lefts.push_back({x, valueX});
+        x = valueX + metrics.horizontalAdvance(part.value);
     }
-    m_sizeHint = QSize(width, m_parts.empty() ? 0 : metrics.height());
-    return *m_sizeHint;
+    placed.size = QSize(x, m_parts.empty() ? 0 : metrics.height());
+    m_placement = std::move(placed);
+    return *m_placement;
+}
+
+QSize OhlcText::sizeHint() const
+{
+    return placement().size;
 }
 
 void OhlcText::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        m_sizeHint.reset();
+        m_placement.reset();
         updateGeometry();
     }
     QWidget::changeEvent(event);
@@ -74,18 +82,13 @@ void OhlcText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QFontMetrics metrics(font());
-    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
     const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
-    int x = 0;
-    for (const Part& part : m_parts) {
-        if (x > 0)
-            x += kPartGapSpaces * space;
+    const Placement& placed = placement();
+    for (std::size_t i = 0; i < m_parts.size(); ++i) {
         painter.setPen(m_letters);
-        painter.drawText(QPoint(x, baseline), part.letter);
-        x += metrics.horizontalAdvance(part.letter) + kLetterGapSpaces * space;
+        painter.drawText(QPoint(placed.lefts[i].first, baseline), m_parts[i].letter);
         painter.setPen(m_values);
-        painter.drawText(QPoint(x, baseline), part.value);
-        x += metrics.horizontalAdvance(part.value);
+        painter.drawText(QPoint(placed.lefts[i].second, baseline), m_parts[i].value);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace talvo::legend {
@@ -36,10 +37,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where each letter and value starts, and the size they take together.
+    struct Placement {
+        std::vector<std::pair<int, int>> lefts;
+        QSize size;
+    };
+    // Measured once per text and font; the paint and the size hint read it.
+    const Placement& placement() const;
+
     std::vector<Part> m_parts;
     QColor m_letters;
     QColor m_values;
-    mutable std::optional<QSize> m_sizeHint; // measured once per text and font
+    mutable std::optional<Placement> m_placement;
 };
 
 } // namespace talvo::legend
